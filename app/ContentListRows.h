@@ -5,9 +5,13 @@
 
 #include <QIcon>
 #include <QStringList>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "results/ContentRow.h"
+
+class QTreeWidgetItem;
 
 namespace dravel::controls {
 class CHideColumn;
@@ -21,6 +25,12 @@ namespace dravel::app {
 // type, found by the name's extension, else a generic file icon.
 [[nodiscard]] QIcon contentIcon(const results::ContentRow& row);
 
-void appendContentRows(controls::CHideColumn& list, const std::vector<results::ContentRow>& rows);
+// Each item keeps the index of its row in the listing (`firstIndex` for the
+// first of these), so that Save and Open find the row whatever the order
+// the list shows.
+void appendContentRows(controls::CHideColumn& list, const std::vector<results::ContentRow>& rows,
+                       std::size_t firstIndex = 0);
+// The listing index an item was given; nullopt for an item that is no content row.
+[[nodiscard]] std::optional<std::size_t> contentRowIndex(const QTreeWidgetItem* item);
 
 }  // namespace dravel::app
