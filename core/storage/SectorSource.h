@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,20 +15,39 @@
 
 namespace dravel::storage {
 
+// How a read ended: 0, or the errno it failed with (EIO for a bad sector,
+// ENODEV or ENXIO for a device that went away, EINVAL for a request that
+// cannot be made). True when the read succeeded.
+struct ReadStatus {
+  int error = 0;
+  [[nodiscard]] bool ok() const { return error == 0; }
+  explicit operator bool() const { return ok(); }
+};
+
 class SectorSource {
  public:
   virtual ~SectorSource() = default;
-  // Same contract as readSectors: false on failure, zeros past the end.
-  [[nodiscard]] virtual bool read(std::uint64_t firstSector, std::uint32_t count, std::span<std::byte> buffer) = 0;
+  // Same contract as readSectors: fails when the first sector lies at or
+  // past the end, zeros past the end otherwise.
+  [[nodiscard]] virtual ReadStatus read(std::uint64_t firstSector, std::uint32_t count, std::span<std::byte> buffer) = 0;
+  // After a failed read: whether the medium is still there (a pulled stick
+  // fails every read from then on, and a scan must say so rather than find
+  // nothing). Sources that cannot go away say yes.
+  [[nodiscard]] virtual bool present() { return true; }
+  // Sectors of the medium, when known (reads stop there); 0 when unknown.
+  [[nodiscard]] virtual std::uint64_t sectorCount() const { return 0; }
 };
 
 // One sector, or nullopt when it cannot be read.
 [[nodiscard]] std::optional<SectorBuffer> readSector(SectorSource& source, std::uint64_t sector);
 
+// True for the errors a read gives once the device is gone.
+[[nodiscard]] bool isDeviceGoneError(int error);
+
 class DeviceSectorSource final : public SectorSource {
  public:
   explicit DeviceSectorSource(std::string devicePath) : m_path(std::move(devicePath)) {}
-  [[nodiscard]] bool read(std::uint64_t firstSector, std::uint32_t count, std::span<std::byte> buffer) override;
+  [[nodiscard]] ReadStatus read(std::uint64_t firstSector, std::uint32_t count, std::span<std::byte> buffer) override;
   [[nodiscard]] const std::string& devicePath() const { return m_path; }
 
  private:
@@ -40,7 +60,9 @@ class OpenDeviceSource final : public SectorSource {
  public:
   // nullopt when the path is unknown or the device does not open.
   static std::optional<OpenDeviceSource> open(const std::string& devicePath);
-  [[nodiscard]] bool read(std::uint64_t firstSector, std::uint32_t count, std::span<std::byte> buffer) override;
+  [[nodiscard]] ReadStatus read(std::uint64_t firstSector, std::uint32_t count, std::span<std::byte> buffer) override;
+  [[nodiscard]] bool present() override;
+  [[nodiscard]] std::uint64_t sectorCount() const override { return m_reader.sectorCount(); }
 
  private:
   explicit OpenDeviceSource(BlockReader reader) : m_reader(std::move(reader)) {}
@@ -50,11 +72,29 @@ class OpenDeviceSource final : public SectorSource {
 class MemorySectorSource final : public SectorSource {
  public:
   explicit MemorySectorSource(std::vector<std::byte> bytes) : m_bytes(std::move(bytes)) {}
-  [[nodiscard]] bool read(std::uint64_t firstSector, std::uint32_t count, std::span<std::byte> buffer) override;
+  [[nodiscard]] ReadStatus read(std::uint64_t firstSector, std::uint32_t count, std::span<std::byte> buffer) override;
+  [[nodiscard]] std::uint64_t sectorCount() const override { return (m_bytes.size() + kSectorSize - 1) / kSectorSize; }
   [[nodiscard]] std::vector<std::byte>& bytes() { return m_bytes; }
 
  private:
   std::vector<std::byte> m_bytes;
+};
+
+// A disk of `sectors` sectors that are zero unless written: a 150 MiB test
+// disk or a hostile fuzzer disk costs only the sectors it holds.
+class SparseSectorSource final : public SectorSource {
+ public:
+  explicit SparseSectorSource(std::uint64_t sectors) : m_sectors(sectors) {}
+  // Copies `bytes` from sector `first` on (a partial last sector is padded
+  // with zeros); bytes past the disk's end are dropped.
+  void write(std::uint64_t first, std::span<const std::byte> bytes);
+  [[nodiscard]] ReadStatus read(std::uint64_t firstSector, std::uint32_t count, std::span<std::byte> buffer) override;
+  [[nodiscard]] std::uint64_t sectorCount() const override { return m_sectors; }
+  [[nodiscard]] std::size_t storedSectors() const { return m_data.size(); }
+
+ private:
+  std::uint64_t m_sectors;
+  std::map<std::uint64_t, SectorBuffer> m_data;
 };
 
 }  // namespace dravel::storage

@@ -37,10 +37,10 @@ class MemoryOutput final : public results::ContentOutput {
 class FlakySource final : public storage::SectorSource {
  public:
   explicit FlakySource(std::vector<std::byte> bytes) : m_inner(std::move(bytes)) {}
-  bool read(std::uint64_t first, std::uint32_t count, std::span<std::byte> buffer) override {
+  storage::ReadStatus read(std::uint64_t first, std::uint32_t count, std::span<std::byte> buffer) override {
     ++requests;
     for (const auto bad : badSectors) {
-      if (bad >= first && bad < first + count) return false;
+      if (bad >= first && bad < first + count) return {EIO};
     }
     return m_inner.read(first, count, buffer);
   }

@@ -3,6 +3,7 @@
 // truth listings name is found, with its size. The reference images are
 // skipped when they are absent.
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,14 +22,14 @@ namespace {
 class ImageFileSource final : public storage::SectorSource {
  public:
   explicit ImageFileSource(const std::filesystem::path& path) : m_in(path, std::ios::binary) {}
-  bool read(std::uint64_t first, std::uint32_t count, std::span<std::byte> buffer) override {
+  storage::ReadStatus read(std::uint64_t first, std::uint32_t count, std::span<std::byte> buffer) override {
     const std::size_t bytes = std::size_t{count} * 512;
-    if (!m_in || buffer.size() < bytes) return false;
+    if (!m_in || buffer.size() < bytes) return {EIO};
     std::fill(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(bytes), std::byte{0});
     m_in.clear();
     m_in.seekg(static_cast<std::streamoff>(first * 512));
     m_in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(bytes));
-    return m_in.gcount() > 0;
+    return {m_in.gcount() > 0 ? 0 : EIO};
   }
 
  private:

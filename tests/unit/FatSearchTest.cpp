@@ -2,6 +2,7 @@
 // directory cluster scan finds, the names the root and parent directories
 // give them, the listings, and what damage, a stop or a missing device do.
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -530,8 +531,8 @@ TEST(FatSearch, StopDuringTheParameterSearchEndsWithNothing) {
 class FailingSource final : public storage::SectorSource {
  public:
   FailingSource(std::vector<std::byte> bytes, std::uint64_t bad) : m_inner(std::move(bytes)), m_bad(bad) {}
-  bool read(std::uint64_t first, std::uint32_t count, std::span<std::byte> buffer) override {
-    if (first <= m_bad && m_bad < first + count) return false;
+  storage::ReadStatus read(std::uint64_t first, std::uint32_t count, std::span<std::byte> buffer) override {
+    if (first <= m_bad && m_bad < first + count) return {EIO};
     return m_inner.read(first, count, buffer);
   }
 
@@ -576,9 +577,11 @@ TEST(FatSearch, ListingsWithoutTheDeviceListNoFiles) {
    public:
     VanishingSource(std::vector<std::byte> bytes, std::shared_ptr<bool> present)
         : m_image(std::move(bytes)), m_present(std::move(present)) {}
-    bool read(std::uint64_t first, std::uint32_t count, std::span<std::byte> buffer) override {
-      return *m_present && m_image.read(first, count, buffer);
+    storage::ReadStatus read(std::uint64_t first, std::uint32_t count, std::span<std::byte> buffer) override {
+      if (!*m_present) return {ENODEV};
+      return m_image.read(first, count, buffer);
     }
+    bool present() override { return *m_present; }
 
    private:
     storage::MemorySectorSource m_image;

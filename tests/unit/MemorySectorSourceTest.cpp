@@ -32,7 +32,7 @@ TEST_P(MemorySectorSourceTest, ReadsLikeTheSectorReader) {
   const auto& c = GetParam();
   MemorySectorSource source(sectors(4, c.extraBytes));
   std::vector<std::byte> buffer(c.bufferSectors * 512, std::byte{0xCC});
-  ASSERT_EQ(source.read(c.first, c.count, buffer), c.ok);
+  ASSERT_EQ(source.read(c.first, c.count, buffer).ok(), c.ok);
   if (!c.ok) return;
   for (std::size_t i = 0; i < static_cast<std::size_t>(c.count) * 512; ++i) {
     const auto want = i < c.dataBytes ? static_cast<std::byte>(c.first + i / 512 + 1) : std::byte{0};

@@ -2,6 +2,7 @@
 // the truth listing names is shown at its path, with its size and its
 // deleted mark. (The command line's oracle comparison goes further.)
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,15 +55,15 @@ std::vector<std::byte> readImage(const fs::path& path) {
 class SharedImage final : public storage::SectorSource {
  public:
   explicit SharedImage(std::shared_ptr<const std::vector<std::byte>> bytes) : m_bytes(std::move(bytes)) {}
-  bool read(std::uint64_t firstSector, std::uint32_t count, std::span<std::byte> buffer) override {
+  storage::ReadStatus read(std::uint64_t firstSector, std::uint32_t count, std::span<std::byte> buffer) override {
     const std::uint64_t length = std::uint64_t{count} * kSectorSize;
-    if (buffer.size() < length || firstSector >= m_bytes->size() / kSectorSize) return false;
+    if (buffer.size() < length || firstSector >= m_bytes->size() / kSectorSize) return {EIO};
     const std::uint64_t offset = firstSector * kSectorSize;
     const auto available = static_cast<std::size_t>(std::min<std::uint64_t>(length, m_bytes->size() - offset));
     std::copy_n(m_bytes->begin() + static_cast<std::ptrdiff_t>(offset), available, buffer.begin());
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(available),
               buffer.begin() + static_cast<std::ptrdiff_t>(length), std::byte{0});
-    return true;
+    return {};
   }
 
  private:

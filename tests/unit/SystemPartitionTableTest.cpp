@@ -27,7 +27,7 @@ struct Expected {
 // Reads the builder's disk; `diskSectors` may claim more or fewer sectors than it holds.
 SystemPartitionTable readTable(const DiskBuilder& disk, std::optional<std::uint64_t> diskSectors = std::nullopt) {
   auto source = disk.source();
-  const SectorReadFn read = [&source](std::uint64_t lba, SectorBuffer& out) { return source.read(lba, 1, out); };
+  const SectorReadFn read = [&source](std::uint64_t lba, SectorBuffer& out) { return source.read(lba, 1, out).ok(); };
   return readSystemPartitionTable(read, diskSectors.value_or(disk.sectors()));
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+// The commands of the command line. Each one lives in a file of its own and
+// is listed once in Cli.cpp's command table with its usage lines.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "Session.h"
+
+namespace dravel::cli {
+
+// Returns the exit code; throws UsageError or Failure.
+using CommandHandler = int (*)(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
+
+// DriveCommands.cpp
+int commandDisks(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
+int commandPartitions(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
+int commandInfo(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
+int commandParams(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
+
+// BasicCommands.cpp
+int commandBasic(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
+int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
+
+}  // namespace dravel::cli
