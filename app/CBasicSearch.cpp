@@ -44,7 +44,7 @@ CBasicSearch::CBasicSearch(QWidget* parent)
 }
 
 CBasicSearch::~CBasicSearch() {
-  m_stopFlag = true;
+  raiseStop();
   m_commands->shutdown();
   m_browser->shutdown();
   // The stop thread waits for the scan inside stopScan(), which uses this
@@ -66,7 +66,8 @@ void CBasicSearch::startFromSelection() {
 
 bool CBasicSearch::startRun(const partitions::ScanStart& start) {
   const auto& record = start.record;
-  const basic::ScanInput input{record.devicePath, record.fileSystemName, record.firstSector, record.endSector};
+  const auto kind = parseFileSystemName(record.fileSystemName).value_or(FileSystemKind::Unknown);
+  const basic::ScanInput input{record.devicePath, kind, record.firstSector, record.endSector};
   std::shared_ptr<basic::BasicSearch> engine = makeEngine(input);
   if (!engine) {
     CMsgStand(this).exec();
@@ -76,20 +77,21 @@ bool CBasicSearch::startRun(const partitions::ScanStart& start) {
   m_browser->reset();
   m_nothingFound = false;
   m_outcome = {};
+  m_failure.clear();
   m_view->clear();
   m_engine = std::move(engine);
 
   enterScanningPhase();  // also counts the result and lowers the stop flag
   m_progress->begin(texts::kBasicSearchMode, record.firstSector, record.endSector);
   activity().scanRunning = true;
-  m_scanWorker->start([this, engine = m_engine](basic::ScanProgress& progress) {
-    basic::ScanControl control(&m_stopFlag);
+  m_scanWorker->start([this, engine = m_engine, stop = stopToken()](basic::ScanProgress& progress) {
+    ScanContext context(stop);
     try {
-      m_outcome = engine->run(control, progress);
+      m_outcome = engine->run(context, progress);
     } catch (const std::exception& error) {
       // An engine reports bad disk data as fewer results; this is a failure
       // of the machine (memory), said as such rather than ending the program.
-      m_outcome.message = std::string("The scan ended early: ") + error.what();
+      m_failure = std::string("The scan ended early: ") + error.what();
     }
   });
   return true;
@@ -110,6 +112,20 @@ void CBasicSearch::stopScan() {
 
 void CBasicSearch::saveSelection() { m_commands->saveChecked(); }
 
+// What the user is told of how the scan ended, besides the nothing-found
+// advice: a FAT volume without parameters, a device that went away.
+QString CBasicSearch::outcomeMessage() const {
+  if (!m_failure.empty()) return QString::fromStdString(m_failure);
+  switch (m_outcome.end) {
+    case ScanEnd::NoGeometry:
+      return isFat(m_engine->input().fileSystem) ? texts::kParamsNotFound : QString();
+    case ScanEnd::DeviceUnavailable: return texts::kDeviceGone;
+    case ScanEnd::Completed:
+    case ScanEnd::Stopped: break;
+  }
+  return {};
+}
+
 void CBasicSearch::showFolders(const QList<InsertedFolder>& folders) {
   if (!activity().scanRunning) return;
   for (const auto& folder : folders) m_view->addLive(folder.node, folder.parent, folder.text);
@@ -123,7 +139,7 @@ void CBasicSearch::scanEnded() {
   m_engine->readTree([this](const results::ResultTree& tree) { m_view->rebuild(tree); });
   activity().scanRunning = false;
 
-  const QString message = QString::fromStdString(m_outcome.message);
+  const QString message = outcomeMessage();
   const bool nothingFound = m_nothingFound;
   auto tell = [this, message, nothingFound] {
     if (!message.isEmpty()) controls::MessageService::information(this, message);
@@ -132,10 +148,10 @@ void CBasicSearch::scanEnded() {
   const bool listable = resultTree()->topLevelItemCount() > 0;
   auto engine = m_engine;
   ResultBrowser::Source source{
-      [engine](results::NodeId node, const std::atomic<bool>& stop, basic::ListingSink* sink) {
-        engine->expand(node, stop, sink);
+      [engine](results::NodeId node, std::stop_token stop, basic::ListingSink* sink) {
+        engine->expand(node, std::move(stop), sink);
       },
-      [engine](results::NodeId node, const std::atomic<bool>& stop, basic::ListingSink& sink) {
+      [engine](results::NodeId node, std::stop_token stop, basic::ListingSink& sink) {
         return engine->list(node, stop, sink);
       }};
   m_browser->resultReady(std::move(source), listable ? std::function<void()>(tell) : nullptr);

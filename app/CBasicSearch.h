@@ -55,7 +55,10 @@ class CBasicSearch : public SearchFrame {
   std::unique_ptr<ScanWorker> m_scanWorker;
   ScanProgressPanel* m_progress = nullptr;
   std::shared_ptr<basic::BasicSearch> m_engine;
+  [[nodiscard]] QString outcomeMessage() const;
+
   basic::ScanOutcome m_outcome;  // written by the scan thread, read after it ended
+  std::string m_failure;         // the same: an exception that ended the scan
   bool m_nothingFound = false;
 };
 

@@ -42,9 +42,9 @@ QStringList contentCells(const results::ContentRow& row) {
           QString::number(row.size),
           QString::fromStdString(results::rowDateText(row)),
           QString::fromStdString(results::rowTimeText(row)),
-          QString::number(row.debugSelf),
-          optionalNumber(row.debugParent),
-          optionalNumber(row.debugTreeItem),
+          QString::number(results::debugSelf(row)),
+          optionalNumber(results::debugParent(row)),
+          optionalNumber(results::debugTreeItem(row)),
           QString::fromStdString(row.shortName)};
 }
 

@@ -18,6 +18,12 @@ inline const QString kHintScanning = QStringLiteral(
 inline const QString kHintResults = QStringLiteral(
     "Select Files and Folders from left Panel Directories Tree and Click on 'Save' button to save recovered Files and "
     "Folders.");
+// A FAT partition whose parameters can be neither computed nor found.
+inline const QString kParamsNotFound = QStringLiteral(
+    "Unable to calculate partition parameters.\n\nPlease select the partition from the list of Logical Drive or click "
+    "on ‘Search more Partitions’ in case of deleted or missing Drives.");
+// The medium went away (or never opened) while it was to be read.
+inline const QString kDeviceGone = QStringLiteral("The selected storage device is no longer available.");
 inline const QString kSelectDriveHeading = QStringLiteral("Select drive to start recovery...");
 
 inline const QString kSelectDriveFirst = QStringLiteral(

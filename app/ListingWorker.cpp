@@ -47,12 +47,12 @@ ListingWorker::~ListingWorker() { cancelAndWait(); }
 
 void ListingWorker::start(Job job) {
   cancelAndWait();
-  m_populationStop = false;
+  m_populationStop = std::stop_source();
   m_running = true;
   const std::uint64_t generation = ++m_generation;
-  m_thread = std::thread([this, job = std::move(job), generation] {
+  m_thread = std::thread([this, job = std::move(job), generation, stop = m_populationStop.get_token()] {
     BatchingSink sink(*this, generation);
-    const bool complete = job(m_populationStop, sink);
+    const bool complete = job(stop, sink);
     sink.flush();
     post(generation, [this, complete] {
       join();
@@ -63,11 +63,11 @@ void ListingWorker::start(Job job) {
 }
 
 void ListingWorker::cancel() {
-  if (m_running) m_populationStop = true;
+  if (m_running) m_populationStop.request_stop();
 }
 
 void ListingWorker::cancelAndWait() {
-  m_populationStop = true;
+  m_populationStop.request_stop();
   join();
   // What the ended listing posted but was not handled yet is dropped.
   ++m_generation;

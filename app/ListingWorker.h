@@ -32,7 +32,7 @@ class ListingWorker : public QObject {
   Q_OBJECT
  public:
   // Returns false when the population stop ended the listing early.
-  using Job = std::function<bool(const std::atomic<bool>& populationStop, basic::ListingSink& sink)>;
+  using Job = std::function<bool(std::stop_token populationStop, basic::ListingSink& sink)>;
 
   explicit ListingWorker(QObject* parent = nullptr);
   // Cancels a running listing and waits for it.
@@ -58,7 +58,7 @@ class ListingWorker : public QObject {
   void join();
 
   std::thread m_thread;
-  std::atomic<bool> m_populationStop{false};
+  std::stop_source m_populationStop;  // a new one for every listing
   bool m_running = false;          // GUI thread: from start() until `ended`
   std::uint64_t m_generation = 0;  // GUI thread only
 };

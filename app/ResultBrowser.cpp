@@ -93,9 +93,8 @@ void ResultBrowser::keepListedItemSelected() {
 void ResultBrowser::itemExpanded(QTreeWidgetItem* item) {
   const auto& activity = m_frame.activity();
   if (!m_source.expand || activity.scanRunning || activity.listingRunning || m_worker.running()) return;
-  const std::atomic<bool> never{false};
   TreeRenames renames(m_view);
-  m_source.expand(ResultTreeView::nodeOf(item), never, &renames);
+  m_source.expand(ResultTreeView::nodeOf(item), {}, &renames);
 }
 
 // ---- a listing ----------------------------------------------------------
@@ -119,7 +118,7 @@ void ResultBrowser::startListing(QTreeWidgetItem* item) {
     tree->horizontalScrollBar()->setValue(0);
   }
   const results::NodeId node = m_listed;
-  m_worker.start([list = m_source.list, node](const std::atomic<bool>& stop, basic::ListingSink& sink) {
+  m_worker.start([list = m_source.list, node](std::stop_token stop, basic::ListingSink& sink) {
     try {
       return list(node, stop, sink);
     } catch (const std::exception&) {

@@ -5,7 +5,7 @@
 // window hands in where listings come from once its result is shown.
 
 #include <QObject>
-#include <atomic>
+#include <stop_token>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,8 +26,8 @@ class ResultBrowser : public QObject {
   // What a result is listed from (both may block the caller briefly; list
   // runs on the listing thread, expand on the GUI thread).
   struct Source {
-    std::function<void(results::NodeId, const std::atomic<bool>&, basic::ListingSink*)> expand;
-    std::function<bool(results::NodeId, const std::atomic<bool>&, basic::ListingSink&)> list;
+    std::function<void(results::NodeId, std::stop_token, basic::ListingSink*)> expand;
+    std::function<bool(results::NodeId, std::stop_token, basic::ListingSink&)> list;
   };
 
   ResultBrowser(SearchFrame& frame, ResultTreeView& view);

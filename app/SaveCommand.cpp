@@ -134,9 +134,8 @@ std::optional<std::filesystem::path> SaveCommand::chooseDestination(const std::s
 
 void SaveCommand::startCount(results::SaveRequest request) {
   m_stage = Stage::Counting;
-  m_countStop = false;
-  m_abort = false;
-  m_skip = false;
+  m_countStop = std::stop_source();
+  m_abort = std::stop_source();
   {
     const std::lock_guard lock(m_mutex);
     m_report = {};
@@ -146,7 +145,7 @@ void SaveCommand::startCount(results::SaveRequest request) {
   m_frame.setEnabled(false);
   if (!m_counting) {
     m_counting = std::make_unique<CountingWindow>();
-    connect(m_counting.get(), &CountingWindow::stopRequested, this, [this] { m_countStop = true; });
+    connect(m_counting.get(), &CountingWindow::stopRequested, this, [this] { m_countStop.request_stop(); });
   }
   m_counting->setTotals(0, 0);
   showAbove(m_counting.get(), &m_frame);
@@ -154,7 +153,7 @@ void SaveCommand::startCount(results::SaveRequest request) {
     CountSink sink(*this);
     auto plan = std::make_shared<results::SavePlan>();
     try {
-      *plan = results::planSave(*result, request, m_countStop, sink);
+      *plan = results::planSave(*result, request, m_countStop.get_token(), sink);
     } catch (const std::exception&) {
       plan->stopped = true;  // out of memory: nothing is saved, the window stays
     }
@@ -182,7 +181,7 @@ void SaveCommand::startSave(std::shared_ptr<results::SavePlan> plan) {
   if (!m_saving) {
     m_saving = std::make_unique<SavingWindow>();
     connect(m_saving.get(), &SavingWindow::stopRequested, this, &SaveCommand::stopSaving);
-    connect(m_saving.get(), &SavingWindow::skipRequested, this, [this] { m_skip = true; });
+    connect(m_saving.get(), &SavingWindow::skipRequested, this, [this] { m_skip.request(); });
   }
   SaveReport first;
   first.filesTotal = plan->files.size();
@@ -195,7 +194,7 @@ void SaveCommand::startSave(std::shared_ptr<results::SavePlan> plan) {
   showAbove(m_saving.get(), &m_frame);
   m_thread = std::thread([this, result = m_result, plan, destination = m_destination] {
     results::SaveControl control;
-    control.abort = &m_abort;
+    control.abort = m_abort.get_token();
     control.skip = &m_skip;
     control.ask = [this](const std::filesystem::path& target, const std::filesystem::path& suggested) {
       return ask(target, suggested);
@@ -238,13 +237,13 @@ bool SaveCommand::closing() {
 }
 
 void SaveCommand::stopSaving() {
-  m_abort = true;
+  m_abort.request_stop();
   answerQuestion({results::ExistsChoice::Cancel, false, {}});
 }
 
 void SaveCommand::shutdown() {
-  m_countStop = true;
-  m_abort = true;
+  m_countStop.request_stop();
+  m_abort.request_stop();
   {
     const std::lock_guard lock(m_mutex);
     m_closing = true;
@@ -277,7 +276,7 @@ results::ExistsAnswer SaveCommand::ask(const std::filesystem::path& target, cons
   std::future<results::ExistsAnswer> answer;
   {
     const std::lock_guard lock(m_mutex);
-    if (m_closing || m_abort) return {results::ExistsChoice::Cancel, false, {}};
+    if (m_closing || m_abort.stop_requested()) return {results::ExistsChoice::Cancel, false, {}};
     m_pendingAnswer.emplace();
     answer = m_pendingAnswer->get_future();
   }

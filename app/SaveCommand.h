@@ -8,7 +8,9 @@
 
 #include <QObject>
 #include <QString>
-#include <atomic>
+#include <stop_token>
+
+#include "common/SkipSignal.h"
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -98,9 +100,10 @@ class SaveCommand : public QObject {
   std::shared_ptr<results::RecoveredResult> m_result;
   std::filesystem::path m_destination;
   std::thread m_thread;
-  std::atomic<bool> m_countStop{false};
-  std::atomic<bool> m_abort{false};
-  std::atomic<bool> m_skip{false};
+  // A new count and abort stop for every save; raised from the GUI thread.
+  std::stop_source m_countStop;
+  std::stop_source m_abort;
+  SkipSignal m_skip;
 
   std::mutex m_mutex;  // guards what follows up to m_summary
   SaveReport m_report;

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "basic/ScanControl.h"
+#include "basic/ScanProgress.h"
 
 class QLabel;
 class QProgressBar;

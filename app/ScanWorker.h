@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "basic/ScanControl.h"
+#include "basic/ScanProgress.h"
 #include "results/FolderRecord.h"
 
 namespace dravel::app {

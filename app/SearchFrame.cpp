@@ -45,7 +45,7 @@ SearchFrame::SearchFrame(storage::RecoveryMode mode, const QString& title, QWidg
 }
 
 SearchFrame::~SearchFrame() {
-  m_stopFlag = true;
+  raiseStop();
   // Both workers are bounded; the window's members they report to must outlive them.
   for (QThread* worker : {m_fillThread, m_stopThread}) {
     if (worker == nullptr) continue;
@@ -229,7 +229,7 @@ void SearchFrame::enterScanningPhase() {
   // finished result: the tree is drawn again from it when the scan ends.
   m_resultTree->setEnabled(false);
   m_hint->setText(texts::kHintScanning);
-  m_stopFlag = false;
+  m_scanStop = std::stop_source();
   ++m_activity.resultCount;
 }
 
@@ -267,7 +267,7 @@ void SearchFrame::closeEvent(QCloseEvent* event) {
     saveLog();
   }
   if (!MessageService::question(this, texts::exitQuestion())) return;
-  m_stopFlag = true;
+  raiseStop();
   event->accept();
   emit exitRequested();
 }

@@ -7,7 +7,7 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <atomic>
+#include <stop_token>
 #include <memory>
 #include <optional>
 
@@ -138,7 +138,10 @@ class SearchFrame : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void reject() override;
 
-  std::atomic<bool> m_stopFlag{false};
+  // The scan's stop, raised by Stop and on closing; a new one for every scan.
+  [[nodiscard]] std::stop_token stopToken() const { return m_scanStop.get_token(); }
+  void raiseStop() { m_scanStop.request_stop(); }
+  std::stop_source m_scanStop;
 
  private:
   void buildLayout();

@@ -96,7 +96,7 @@ void SearchFrame::back() {
 
 void SearchFrame::stop() {
   if (m_stopThread != nullptr) return;  // a stop is being handled
-  m_stopFlag = true;
+  raiseStop();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_progressGroup->hide();
   m_resultTree->setEnabled(false);

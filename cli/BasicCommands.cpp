@@ -1,6 +1,7 @@
 // basic and save: a Basic Search of one partition or logical drive, printed
 // or written below a destination.
 
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 
@@ -15,6 +16,12 @@ namespace dravel::cli {
 
 namespace {
 
+// What the program says when a FAT partition's parameters can be neither
+// computed nor found.
+constexpr const char* kParamsNotFoundMessage =
+    "Unable to calculate partition parameters.\n\nPlease select the partition from the list of Logical Drive or "
+    "click on \xE2\x80\x98Search more Partitions\xE2\x80\x99 in case of deleted or missing Drives.";
+
 // The program's refusals of a destination, word for word.
 constexpr const char* kInvalidDestinationMessage =
     "Invalid destination path. Please provide a valid location path to save the recovered data.";
@@ -22,7 +29,38 @@ constexpr const char* kSameDriveMessage =
     "Please select only different drive to save the recovered data. Saving data in same drive/volume (from which "
     "you are trying to recover data) may cause overwriting and your data may be lost forever. ";
 
+std::unique_ptr<basic::BasicSearch> basicSearchOf(const partitions::SelectionRecord& record) {
+  const auto kind = parseFileSystemName(record.fileSystemName).value_or(FileSystemKind::Unknown);
+  basic::ScanInput input{record.devicePath, kind, record.firstSector, record.endSector};
+  auto search = basic::BasicSearch::create(input);
+  if (!search) throw Failure{"Basic Search does not read " + record.fileSystemName};
+  return search;
+}
+
 }  // namespace
+
+bool reportOutcome(const basic::ScanOutcome& outcome, const partitions::SelectionRecord& record, std::ostream& err) {
+  switch (outcome.end) {
+    case ScanEnd::Completed:
+    case ScanEnd::Stopped: break;
+    case ScanEnd::DeviceUnavailable:
+      err << "dravel-cli: " << record.devicePath << ": " << partitions::kDeviceGoneMessage << '\n';
+      return true;
+    case ScanEnd::NoGeometry:
+      err << "dravel-cli: " << kParamsNotFoundMessage << '\n';
+      if (!outcome.geometryProblem.empty()) err << "dravel-cli: " << outcome.geometryProblem << '\n';
+      return true;
+  }
+  if (outcome.counters.unreadableSectors != 0) {
+    err << "dravel-cli: warning: " << outcome.counters.unreadableSectors
+        << " sectors could not be read and were passed over";
+    if (const auto& e = outcome.counters.firstError) {
+      err << " (the first at sector " << e->sector << ": " << std::strerror(e->error) << ")";
+    }
+    err << '\n';
+  }
+  return false;
+}
 
 int commandBasic(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   std::uint64_t stopAfter = 0;
@@ -34,18 +72,16 @@ int commandBasic(Session& s, std::vector<std::string> args, std::ostream& out, s
   if (args.size() != 2) throw UsageError{"basic takes a disk and a partition number, or --volume LETTER"};
   const auto start = scanStartFor(s, args, storage::RecoveryMode::Basic, true);
   const auto& record = start.record;
-  basic::ScanInput input{record.devicePath, record.fileSystemName, record.firstSector, record.endSector};
-  auto search = basic::BasicSearch::create(input);
-  if (!search) throw Failure{"Basic Search does not read " + record.fileSystemName};
-  basic::ScanControl control(nullptr, stopAfter);
+  auto search = basicSearchOf(record);
+  ScanContext context({}, nullptr, stopAfter);
   basic::ScanProgress quiet;
-  const auto outcome = search->run(control, quiet);
-  if (!outcome.message.empty()) err << "dravel-cli: " << outcome.message << '\n';
-  if (outcome.stopped) {
-    err << "dravel-cli: scan stopped after " << control.blocksDone() << " blocks; the result is partial\n";
+  const auto outcome = search->run(context, quiet);
+  const bool failed = reportOutcome(outcome, record, err);
+  if (outcome.stopped()) {
+    err << "dravel-cli: scan stopped after " << context.blocksDone() << " blocks; the result is partial\n";
   }
   printBasicResult(*search, out);
-  return outcome.message.empty() ? 0 : 1;
+  return failed ? 1 : 0;
 }
 
 int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err) {
@@ -66,13 +102,14 @@ int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, st
     case platform::DestinationProblem::OnSourceDrive: throw Failure{kSameDriveMessage};
     case platform::DestinationProblem::None: break;
   }
-  basic::ScanInput input{record.devicePath, record.fileSystemName, record.firstSector, record.endSector};
-  auto search = basic::BasicSearch::create(input);
-  if (!search) throw Failure{"Basic Search does not read " + record.fileSystemName};
-  basic::ScanControl control;
+  auto search = basicSearchOf(record);
+  ScanContext context;
   basic::ScanProgress quiet;
-  const auto outcome = search->run(control, quiet);
-  if (!outcome.message.empty()) throw Failure{outcome.message};
+  const auto outcome = search->run(context, quiet);
+  if (outcome.end == ScanEnd::NoGeometry || outcome.end == ScanEnd::DeviceUnavailable) {
+    (void)reportOutcome(outcome, record, err);
+    throw Failure{"nothing was saved"};
+  }
   try {
     return saveItems(*search, destination, paths, onExists, out, err);
   } catch (const std::invalid_argument& e) {

@@ -48,7 +48,6 @@ void printBasicResult(basic::BasicSearch& search, std::ostream& out) {
   NodeId root = results::kNoNode;
   search.readTree([&](const results::ResultTree& tree) { root = tree.firstItem(); });
   if (root == results::kNoNode) return;
-  const std::atomic<bool> neverStop{false};
   // An explicit stack: a chain of nested folders on a hostile disk can be
   // deeper than the call stack.
   std::vector<Pending> pending{{root, ""}};
@@ -56,7 +55,7 @@ void printBasicResult(basic::BasicSearch& search, std::ostream& out) {
     const Pending folder = std::move(pending.back());
     pending.pop_back();
     CollectingSink sink;
-    (void)search.list(folder.node, neverStop, sink);
+    (void)search.list(folder.node, {}, sink);
     std::vector<Pending> subfolders;
     for (const auto& row : sink.rows) {
       const std::string path = folder.path.empty() ? escapeField(row.name) : folder.path + "/" + escapeField(row.name);

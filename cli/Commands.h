@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Session.h"
+#include "basic/BasicSearch.h"
 
 namespace dravel::cli {
 
@@ -20,6 +21,10 @@ int commandInfo(Session& s, std::vector<std::string> args, std::ostream& out, st
 int commandParams(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 
 // BasicCommands.cpp
+// Says on `err` how a file-system scan ended when that is news (a device
+// gone, no geometry, sectors that could not be read); true when the scan
+// failed.
+bool reportOutcome(const basic::ScanOutcome& outcome, const partitions::SelectionRecord& record, std::ostream& err);
 int commandBasic(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 

@@ -72,13 +72,12 @@ class PathFinder {
     auto it = m_listings.find(node);
     if (it != m_listings.end()) return it->second;
     CollectingSink sink;
-    (void)m_search.list(node, m_neverStop, sink);
+    (void)m_search.list(node, {}, sink);
     return m_listings[node] = std::move(sink.rows);
   }
 
   basic::BasicSearch& m_search;
   NodeId m_root = results::kNoNode;
-  const std::atomic<bool> m_neverStop{false};
   std::map<NodeId, std::vector<ContentRow>> m_listings;
 };
 
@@ -90,7 +89,7 @@ class PlanMerger {
       if (m_folders.insert(folder).second) m_plan.folders.push_back(std::move(folder));
     }
     for (auto& file : plan.files) {
-      if (m_files.emplace(file.relativePath, file.row.id, file.row.debugSelf).second) {
+      if (m_files.emplace(file.relativePath, file.row.id, results::debugSelf(file.row)).second) {
         m_plan.files.push_back(std::move(file));
       }
     }
@@ -112,14 +111,13 @@ results::SavePlan planFor(basic::BasicSearch& search, const std::vector<std::str
   for (const auto& path : paths) {
     if (!finder.find(path, selection)) throw std::invalid_argument(path);
   }
-  const std::atomic<bool> neverStop{false};
   results::CountProgress quiet;
   PlanMerger merger;
   if (!selection.wholeFolders.empty()) {
-    merger.add(results::planSave(search, {selection.wholeFolders, results::kNoNode, {}}, neverStop, quiet));
+    merger.add(results::planSave(search, {selection.wholeFolders, results::kNoNode, {}}, {}, quiet));
   }
   for (const auto& [folder, rows] : selection.filesByFolder) {
-    merger.add(results::planSave(search, {{}, folder, rows}, neverStop, quiet));
+    merger.add(results::planSave(search, {{}, folder, rows}, {}, quiet));
   }
   return merger.plan();
 }

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "basic/FatDirectoryEntry.h"
+#include "fat/FatDirectoryEntry.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ dravel::SectorBuffer sectorAt(const std::uint8_t* data, std::size_t size, std::s
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace dravel::basic::fat;
+  using namespace dravel::fat;
   const std::size_t sectors = (size + dravel::kSectorSize - 1) / dravel::kSectorSize;
   for (std::size_t i = 0; i < sectors; ++i) {
     const dravel::SectorBuffer sector = sectorAt(data, size, i);

@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
-targets="fuzz_partition_walk fuzz_partition_parameters fuzz_fat_directory fuzz_mft_record"
+targets="fuzz_partition_walk fuzz_partition_parameters fuzz_fat_directory fuzz_mft_record fuzz_fat_search fuzz_ntfs_search"
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DDRAVEL_FUZZ=ON -DDRAVEL_TESTS=OFF -DDRAVEL_GUI=OFF -DDRAVEL_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
@@ -30,6 +30,14 @@ for archive in tests/fixtures/images/*.img.xz samples/*.img.xz; do
   for offset in $(grep -obUaP '\.          \x10' "$image" | cut -d: -f1 | head -n 8); do
     slice "$image" "$((offset / 512 * 512))" 2048 "$seeds/fuzz_fat_directory/$name-$n"
     n=$((n + 1))
+  done
+  # A volume's first 64 KiB after its boot sector: FATs, root, records.
+  for offset in $(grep -obUaP 'FAT(16|32)   ' "$image" | cut -d: -f1 | head -n 2); do
+    start=$((offset / 512 * 512 + 512))
+    slice "$image" "$start" 65536 "$seeds/fuzz_fat_search/$name-$start"
+  done
+  for offset in $(grep -obUaP 'FILE0' "$image" | cut -d: -f1 | head -n 1); do
+    slice "$image" "$((offset / 512 * 512))" 65536 "$seeds/fuzz_ntfs_search/$name"
   done
   # MFT records: "FILE" at a sector start.
   n=0

@@ -41,20 +41,26 @@ SourceFactory deviceSourceFactory(const std::string& devicePath) {
 
 std::unique_ptr<BasicSearch> BasicSearch::create(const ScanInput& input, SourceFactory sources) {
   if (!sources) sources = deviceSourceFactory(input.devicePath);
-  if (input.fileSystemName == "FAT16" || input.fileSystemName == "FAT32") return makeFatSearch(input, std::move(sources));
-  if (input.fileSystemName == "NTFS") return makeNtfsSearch(input, std::move(sources));
+  switch (input.fileSystem) {
+    case FileSystemKind::Fat16:
+    case FileSystemKind::Fat32: return makeFatSearch(input, std::move(sources));
+    case FileSystemKind::Ntfs: return makeNtfsSearch(input, std::move(sources));
+    case FileSystemKind::Unknown: break;
+  }
   return nullptr;
 }
 
-ScanOutcome BasicSearch::run(ScanControl& control, ScanProgress& progress) {
+ScanOutcome BasicSearch::run(ScanContext& context, ScanProgress& progress) {
   const std::lock_guard lock(m_mutex);
   m_tree.setInsertObserver([this, &progress](NodeId id) {
     const auto& node = m_tree.node(id);
     progress.folderInserted(id, node.parent, node.text);
   });
+  context.setProgress(&progress);
   progress.stage(ScanStage::Validating);
-  ScanOutcome outcome = scanAndBuild(control, progress);
+  ScanOutcome outcome = scanAndBuild(context, progress);
   m_tree.setInsertObserver({});
+  outcome.counters = context.counters();
   outcome.nothingFound = nothingFound();
   return outcome;
 }
@@ -71,7 +77,7 @@ bool BasicSearch::nothingFound() const {
   return true;
 }
 
-void BasicSearch::expand(NodeId node, const std::atomic<bool>& populationStop, ListingSink* sink) {
+void BasicSearch::expand(NodeId node, std::stop_token populationStop, ListingSink* sink) {
   const std::lock_guard lock(m_mutex);
   auto* record = m_tree.recordOf(node);
   if (record == nullptr || record->expanded) return;  // Root resolves nothing
@@ -80,14 +86,14 @@ void BasicSearch::expand(NodeId node, const std::atomic<bool>& populationStop, L
   nameChildren(node, populationStop, sink);
 }
 
-bool BasicSearch::list(NodeId node, const std::atomic<bool>& populationStop, ListingSink& sink) {
+bool BasicSearch::list(NodeId node, std::stop_token populationStop, ListingSink& sink) {
   const std::lock_guard lock(m_mutex);
   if (node >= m_tree.nodeCount()) return true;
   const auto* record = m_tree.recordOf(node);
   const bool orphan = record != nullptr && record->selfId == results::kOrphanFolderId;
   if (!orphan && !m_tree.node(node).children.empty()) nameChildren(node, populationStop, &sink);
   listSubfolders(node, populationStop, sink);
-  if (populationStop.load()) return false;
+  if (populationStop.stop_requested()) return false;
   if (record != nullptr && record->deleted) {
     // A file inside a deleted folder is as deleted as the folder, whatever
     // its own entry says.
@@ -96,12 +102,12 @@ bool BasicSearch::list(NodeId node, const std::atomic<bool>& populationStop, Lis
   } else {
     listFiles(node, populationStop, sink);
   }
-  return !populationStop.load();
+  return !populationStop.stop_requested();
 }
 
-void BasicSearch::listSubfolders(NodeId node, const std::atomic<bool>& populationStop, ListingSink& sink) {
+void BasicSearch::listSubfolders(NodeId node, std::stop_token populationStop, ListingSink& sink) {
   const auto* folder = m_tree.recordOf(node);
-  const std::uint32_t folderId = folder != nullptr ? folder->selfId : rootId();
+  const std::uint64_t folderId = folder != nullptr ? folder->selfId : rootId();
   const bool folderDeleted = folder != nullptr && folder->deleted;
   // The folder list's order: children whose record names this folder as parent.
   std::vector<NodeId> children;
@@ -112,7 +118,7 @@ void BasicSearch::listSubfolders(NodeId node, const std::atomic<bool>& populatio
   std::sort(children.begin(), children.end(),
             [this](NodeId a, NodeId b) { return *m_tree.node(a).record < *m_tree.node(b).record; });
   for (const NodeId child : children) {
-    if (populationStop.load()) return;
+    if (populationStop.stop_requested()) return;
     if (folderDeleted && !m_tree.recordOf(child)->deleted) {
       m_tree.markDeleted(child);
       sink.folderChanged(child, m_tree.node(child).text, true);
@@ -126,9 +132,7 @@ void BasicSearch::listSubfolders(NodeId node, const std::atomic<bool>& populatio
     row.orphanFolder = record.selfId == results::kOrphanFolderId;
     row.deleted = record.deleted;
     row.id = record.selfId;
-    row.debugSelf = record.selfId;
-    row.debugParent = record.parentId;
-    row.debugTreeItem = child;
+    row.parent = record.parentId;
     row.node = child;
     sink.row(row);
   }

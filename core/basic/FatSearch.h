@@ -1,51 +1,85 @@
 #pragma once
-// Basic Search on FAT16 and FAT32: the partition parameters (from the boot
-// sector, else searched for in the data), the directory cluster scan, the
-// folder tree with the names the root and the parent directories give, and
-// the listings of one folder at a time.
+// FAT16 and FAT32 results: the folder tree of one or more FAT file systems
+// built from their directory clusters, with the names their root and parent
+// directories give, and the listings and contents of one folder at a time.
+//
+// The tree building takes a geometry found anywhere (a boot sector, the
+// parameter search, or inferred from directory clusters alone) and the
+// directory clusters found for it; every file system of a result has its
+// own volume index, which its folders and files carry, so listings always
+// read a folder with the geometry of the file system it belongs to. Basic
+// Search builds one file system; a Deep Search builds each one it finds.
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "BasicSearch.h"
-#include "FatVolume.h"
+#include "common/Expected.h"
+#include "fat/DirectoryClusters.h"
+#include "fat/FatVolume.h"
 #include "results/FolderTable.h"
 
 namespace dravel::basic {
 
-class FatSearch final : public BasicSearch {
+// Why no geometry: stopped during the parameter search, or not found (with
+// where and why the boot sector gave none).
+struct GeometryFailure {
+  ScanEnd end = ScanEnd::NoGeometry;
+  std::string why;
+};
+
+// The geometry of the FAT file system of `range`: from its boot sector,
+// else from its data (the parameter search, whose stage it reports first).
+[[nodiscard]] Expected<fat::FatVolume, GeometryFailure> findFatGeometry(storage::SectorSource& source,
+                                                                        FileSystemKind kind,
+                                                                        storage::SectorRange range,
+                                                                        ScanContext& context, ScanProgress& progress);
+
+class FatSearch : public BasicSearch {
  public:
   FatSearch(ScanInput input, SourceFactory sources);
 
-  [[nodiscard]] std::uint32_t rootId() const override { return results::kFatRootId; }
+  [[nodiscard]] std::uint64_t rootId() const override { return results::kFatRootId; }
 
-  // The geometry the last run worked with (after the boot-sector computation
-  // or the parameter search); nullopt before a run or when none was found.
-  // Saving files needs its FAT positions, SPC and Cluster0Start. Read it
-  // after run() has returned.
-  [[nodiscard]] const std::optional<fat::FatVolume>& volume() const { return m_volume; }
+  // The file systems of the result, by volume index; read after run().
+  [[nodiscard]] const std::vector<fat::FatVolume>& volumes() const { return m_volumes; }
+  // The first one, or nullopt before a run or when none was found.
+  [[nodiscard]] std::optional<fat::FatVolume> volume() const {
+    return m_volumes.empty() ? std::nullopt : std::optional(m_volumes.front());
+  }
 
  protected:
-  ScanOutcome scanAndBuild(ScanControl& control, ScanProgress& progress) override;
-  void nameChildren(results::NodeId node, const std::atomic<bool>& populationStop, ListingSink* sink) override;
-  void listFiles(results::NodeId node, const std::atomic<bool>& populationStop, ListingSink& sink) override;
+  ScanOutcome scanAndBuild(ScanContext& context, ScanProgress& progress) override;
+  void nameChildren(results::NodeId node, std::stop_token populationStop, ListingSink* sink) override;
+  void listFiles(results::NodeId node, std::stop_token populationStop, ListingSink& sink) override;
   results::WriteResult writeFile(const results::ContentRow& row, results::ContentOutput& out,
                                  const results::WriteControl& control) override;
   [[nodiscard]] results::Timestamp folderTime(const results::FolderRecord& record) const override;
 
- private:
-  [[nodiscard]] std::optional<partitions::PartitionRecord> findParameters(storage::SectorSource& source,
-                                                                          ScanControl& control,
-                                                                          ScanProgress& progress,
-                                                                          ScanOutcome& outcome);
-  void buildTree(storage::SectorSource& source, results::FolderTable& table, ScanProgress& progress);
-  void nameRootLevelRows(storage::SectorSource& source, results::FolderTable& table);
-  void insertFolders(results::FolderTable& table);
-  void expandFolders(storage::SectorSource& source, ScanProgress& progress);
-  void nameChildrenFrom(storage::SectorSource& source, results::NodeId node,
-                        const std::atomic<bool>& populationStop, ListingSink* sink);
+  // Adds a file system to the result and builds its folders into the tree:
+  // `directories` are its directory clusters, in the order found; the first
+  // file system also brings the orphan folder. Its names come from its root
+  // directory and, by expanding every folder once, from the parents'
+  // directories. Polls the stop between folders.
+  void addVolume(storage::SectorSource& source, const fat::FatVolume& volume,
+                 const std::vector<fat::DirectoryHit>& directories, ScanContext& context, ScanProgress& progress);
 
-  std::optional<fat::FatVolume> m_volume;
+  // The directory clusters of `volume`'s data area, read in large blocks.
+  [[nodiscard]] ScanEnd scanDirectories(storage::SectorSource& source, const fat::FatVolume& volume,
+                                        std::vector<fat::DirectoryHit>& directories, ScanContext& context,
+                                        ScanProgress& progress);
+
+ private:
+  void nameRootLevelRows(storage::SectorSource& source, results::VolumeIndex index, results::FolderTable& table);
+  void expandFolders(storage::SectorSource& source, results::VolumeIndex index, ScanContext& context,
+                     ScanProgress& progress);
+  void nameChildrenOf(storage::SectorSource& source, results::NodeId node, results::VolumeIndex index,
+                      std::stop_token populationStop, ListingSink* sink);
+  void listVolumeFiles(storage::SectorSource& source, results::VolumeIndex index, std::uint64_t folderId,
+                       std::stop_token populationStop, ListingSink& sink);
+
+  std::vector<fat::FatVolume> m_volumes;
 };
 
 [[nodiscard]] std::unique_ptr<BasicSearch> makeFatSearch(const ScanInput& input, SourceFactory sources);

@@ -9,35 +9,38 @@ namespace dravel::basic {
 
 using results::NodeId;
 
-bool NtfsSearch::recordPass(storage::SectorSource& source, ScanControl& control, ScanProgress& progress) {
-  const std::uint64_t totalSectors = m_mft.totalSectors();
-  const std::uint64_t records = m_mft.recordCount();
+ScanEnd NtfsSearch::recordPass(storage::SectorSource& source, ScanContext& context, ScanProgress& progress) {
+  const auto& mft = m_geometry.mft;
+  const std::uint64_t totalSectors = mft.totalSectors();
+  const std::uint64_t records = mft.recordCount();
   progress.total(totalSectors, 0, totalSectors);
   std::uint64_t recordsRead = 0;
   // `index` counts record positions across the extents, read or not.
   for (std::uint64_t index = 0; index < records;) {
-    if (control.stopRequested()) return false;
-    const auto at = *m_mft.locate(index * 2);
-    const auto& extent = m_mft.extents()[at.extent];
+    if (context.stopRequested()) return ScanEnd::Stopped;
+    const auto at = *mft.locate(index * 2);
+    const auto& extent = mft.extents()[at.extent];
     if (!extent.readable) {
       // Nothing there to read: skip to the first record that begins past it.
-      index = (m_mft.extentStart(at.extent + 1) + 1) / 2;
+      index = (mft.extentStart(at.extent + 1) + 1) / 2;
       progress.position(std::min(index * 2, totalSectors), recordsRead);
       continue;
     }
     const std::uint64_t sector = extent.firstSector + at.offset;
-    if (auto record = readRecordByIndex(source, m_mft, index); record && prepareRecord(*record)) {
+    auto record = ntfs::readRecordByIndex(source, mft, index);
+    if (!record && !source.present()) return ScanEnd::DeviceUnavailable;
+    if (record && ntfs::prepareRecord(*record)) {
       takeRecord(index, sector, *record, source);
     }
     ++index;
     ++recordsRead;
     progress.position(index * 2, recordsRead);
-    control.blockDone();
+    context.blockDone();
   }
-  return true;
+  return ScanEnd::Completed;
 }
 
-void NtfsSearch::takeRecord(std::uint64_t index, std::uint64_t sector, MftRecordBuffer& record,
+void NtfsSearch::takeRecord(std::uint64_t index, std::uint64_t sector, ntfs::MftRecordBuffer& record,
                             storage::SectorSource& source) {
   const ByteView view(record);
   // An extension record holds part of another file's attributes; that
@@ -45,7 +48,7 @@ void NtfsSearch::takeRecord(std::uint64_t index, std::uint64_t sector, MftRecord
   if (ondisk::referenceRecord(view.u64le(ondisk::kBaseRecordOffset).value_or(0)) != 0) return;
   const std::uint16_t flags = view.u16le(ondisk::kRecordFlagsOffset).value_or(0);
   const auto attributes = ondisk::recordAttributes(view);
-  const auto name = findRecordName(RecordContext{attributes, index, source, m_mft});
+  const auto name = ntfs::findRecordName(ntfs::RecordContext{attributes, index, source, m_geometry.mft});
   if (!name) return;
   const bool inUse = (flags & ondisk::kRecordInUse) != 0;
   if (flags == ondisk::kRecordDirectory || flags == (ondisk::kRecordDirectory | ondisk::kRecordInUse)) {
@@ -64,8 +67,6 @@ void NtfsSearch::takeRecord(std::uint64_t index, std::uint64_t sector, MftRecord
 
 void NtfsSearch::takeFolder(std::uint64_t index, std::uint64_t sector, const ondisk::FileName& name, bool inUse) {
   if (name.name == ".") return;  // the root itself
-  // Folder ids are 32 bits; no MFT on a medium this tool reads comes near.
-  if (index > std::numeric_limits<std::uint32_t>::max()) return;
   if (!m_orphanNode) {
     results::FolderInsert orphan;
     orphan.parent = m_root;
@@ -76,7 +77,7 @@ void NtfsSearch::takeFolder(std::uint64_t index, std::uint64_t sector, const ond
     m_orphanNode = m_tree.insertFolder(orphan);
     m_lastInserted = m_orphanNode;
   }
-  const auto self = static_cast<std::uint32_t>(index);
+  const std::uint64_t self = index;
   if (const auto parent = parentNode(name.parent)) {
     results::FolderInsert folder;
     folder.parent = *parent;
@@ -98,14 +99,14 @@ void NtfsSearch::takeFolder(std::uint64_t index, std::uint64_t sector, const ond
   m_folders.add(std::move(row));
 }
 
-std::optional<NodeId> NtfsSearch::parentNode(std::uint32_t parent) const {
+std::optional<NodeId> NtfsSearch::parentNode(std::uint64_t parent) const {
   if (parent == results::kNtfsRootId) return m_root;
   // Folders mostly follow their parent in the MFT: the last one first.
   if (m_lastInserted) {
     const auto* last = m_tree.recordOf(*m_lastInserted);
     if (last != nullptr && last->selfId == parent) return *m_lastInserted;
   }
-  if (const auto* record = m_tree.findFolderById(parent, results::kNtfsRootId)) return record->treeItem;
+  if (const auto* record = m_tree.findFolder({0, parent}, results::kNtfsRootId)) return record->treeItem;
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #include "NtfsSearch.h"
 
-#include "NtfsContent.h"
+#include "ntfs/NtfsContent.h"
 #include "ondisk/DataRuns.h"
 #include "partitions/PartitionParameters.h"
 #include "signature/FileTypes.h"
@@ -13,43 +13,57 @@ std::unique_ptr<BasicSearch> makeNtfsSearch(const ScanInput& input, SourceFactor
   return std::make_unique<NtfsSearch>(input, std::move(sources));
 }
 
-ScanOutcome NtfsSearch::scanAndBuild(ScanControl& control, ScanProgress& progress) {
+namespace {
+
+// The MFT's extents from its record 0: the MFT's own copy, or the mirror's
+// when the MFT's is gone.
+ondisk::MftLayout readMftExtents(storage::SectorSource& source, const partitions::PartitionRecord& partition,
+                                 std::uint64_t endSector) {
+  const std::uint64_t start = partition.mftStart != 0 ? partition.mftStart : partition.mftMirrorStart;
+  if (start == 0) return {};
+  auto record = ntfs::readRecordAt(source, start);
+  if (!record || !ntfs::prepareRecord(*record)) return {};
+  for (const auto& attr : ondisk::recordAttributes(ByteView(*record))) {
+    if (attr.type != ondisk::kAttrData || !attr.nonResident || attr.nameLength != 0) continue;
+    const ondisk::VolumeBounds volume{partition.cluster0Start, partition.spc, endSector};
+    return ondisk::MftLayout(ondisk::mftExtents(ondisk::attributeDataRuns(attr.whole), volume));
+  }
+  return {};
+}
+
+}  // namespace
+
+Expected<NtfsGeometry, GeometryFailure> findNtfsGeometry(storage::SectorSource& source, storage::SectorRange range) {
+  auto params = partitions::calculatePartitionParameters(source, "NTFS", {range.first, range.end});
+  if (!params) {
+    const ScanEnd end = source.present() ? ScanEnd::NoGeometry : ScanEnd::DeviceUnavailable;
+    return Unexpected{GeometryFailure{end, params.error().reason}};
+  }
+  return NtfsGeometry{*params, readMftExtents(source, *params, range.end), range.end};
+}
+
+void NtfsSearch::begin(NtfsGeometry geometry) {
   m_tree.clear();
   m_files.clear();
   m_folders.clear();
-  m_partition = {};
-  m_mft = {};
+  m_geometry = std::move(geometry);
   m_orphanNode.reset();
   m_lastInserted.reset();
   m_root = m_tree.ensureRoot();
-
-  ScanOutcome outcome;
-  // A device that does not open finds nothing: the tree keeps Root alone.
-  if (auto source = openSource()) {
-    const partitions::PartitionRange range{input().firstSector, input().endSector};
-    if (auto params = partitions::calculatePartitionParameters(*source, "NTFS", range)) {
-      m_partition = *params;
-      readMftExtents(*source);
-    }
-    progress.stage(ScanStage::Scanning);
-    outcome.stopped = !recordPass(*source, control, progress);
-  }
-  attachFolders(progress);
-  return outcome;
 }
 
-void NtfsSearch::readMftExtents(storage::SectorSource& source) {
-  // The mirror's copy of record 0 stands in when the MFT's own is gone.
-  const std::uint64_t start = m_partition.mftStart != 0 ? m_partition.mftStart : m_partition.mftMirrorStart;
-  if (start == 0) return;
-  auto record = readRecordAt(source, start);
-  if (!record || !prepareRecord(*record)) return;
-  for (const auto& attr : ondisk::recordAttributes(ByteView(*record))) {
-    if (attr.type != ondisk::kAttrData || !attr.nonResident || attr.nameLength != 0) continue;
-    const ondisk::VolumeBounds volume{m_partition.cluster0Start, m_partition.spc, input().endSector};
-    m_mft = ondisk::MftLayout(ondisk::mftExtents(ondisk::attributeDataRuns(attr.whole), volume));
-    return;
-  }
+ScanOutcome NtfsSearch::scanAndBuild(ScanContext& context, ScanProgress& progress) {
+  begin({});
+  const auto source = openSource();
+  if (!source) return ScanOutcome::endedWith(ScanEnd::DeviceUnavailable);
+  auto geometry = findNtfsGeometry(*source, {input().firstSector, input().endSector});
+  if (!geometry) return ScanOutcome::endedWith(geometry.error().end, geometry.error().why);
+  begin(std::move(*geometry));
+  progress.stage(ScanStage::Scanning);
+  ScanOutcome outcome;
+  outcome.end = recordPass(*source, context, progress);
+  attachFolders(progress);
+  return outcome;
 }
 
 void NtfsSearch::attachFolders(ScanProgress& progress) {
@@ -87,22 +101,21 @@ results::ContentRow fileRow(const results::NtfsFileRow& file) {
   row.when = results::fromFileTime(file.creationTime);
   row.deleted = !file.inUse;
   row.id = file.recordNumber;
-  row.debugSelf = file.sector;
-  row.debugParent = file.parent;
-  row.debugTreeItem = 0;
+  row.parent = file.parent;
+  row.locator = results::NtfsFileLocator{0, file.recordNumber, file.sector};
   return row;
 }
 
 }  // namespace
 
-void NtfsSearch::listFiles(NodeId node, const std::atomic<bool>& populationStop, ListingSink& sink) {
+void NtfsSearch::listFiles(NodeId node, std::stop_token populationStop, ListingSink& sink) {
   const auto* folder = m_tree.recordOf(node);
-  const std::uint32_t id = folder != nullptr ? folder->selfId : results::kNtfsRootId;
-  SourceLease source;
+  const std::uint64_t id = folder != nullptr ? folder->selfId : results::kNtfsRootId;
+  storage::SourceLease source;
   bool opened = false;
   // Completing a row never adds one, so the index list stays valid.
   for (const std::size_t index : m_files.rowsOf(id)) {
-    if (populationStop.load()) return;
+    if (populationStop.stop_requested()) return;
     auto& file = m_files.row(index);
     if (file.name.empty() || !file.size) {
       if (!opened) {
@@ -120,30 +133,33 @@ bool NtfsSearch::completeRow(results::NtfsFileRow& row, storage::SectorSource* s
   // Through the extents when they agree with the row, so that a record split
   // between two extents is read whole; a row they do not know (a loaded log)
   // is read at its sector.
-  auto record = m_mft.recordSector(row.recordNumber) == row.sector ? readRecordByIndex(*source, m_mft, row.recordNumber)
-                                                                   : readRecordAt(*source, row.sector);
+  const auto& mft = m_geometry.mft;
+  auto record = mft.recordSector(row.recordNumber) == row.sector ? ntfs::readRecordByIndex(*source, mft, row.recordNumber)
+                                                                 : ntfs::readRecordAt(*source, row.sector);
   if (!record) return false;
   (void)ondisk::restoreUpdateSequence(*record);
   const auto attributes = ondisk::recordAttributes(ByteView(*record));
-  const RecordContext context{attributes, row.recordNumber, *source, m_mft};
+  const ntfs::RecordContext context{attributes, row.recordNumber, *source, mft};
   if (row.name.empty()) {
-    if (const auto name = findRecordName(context)) {
+    if (const auto name = ntfs::findRecordName(context)) {
       row.name = name->name;
       row.creationTime = name->creationTime;
     }
   }
-  row.size = findDataSize(context);
+  row.size = ntfs::findDataSize(context);
   return true;
 }
 
 results::WriteResult NtfsSearch::writeFile(const results::ContentRow& row, results::ContentOutput& out,
                                            const results::WriteControl& control) {
-  if (row.folder || m_partition.spc == 0) return {results::WriteStatus::NoContent, 0, 0, 0};
+  const auto* file = std::get_if<results::NtfsFileLocator>(&row.locator);
+  const auto& partition = m_geometry.record;
+  if (row.folder || file == nullptr || partition.spc == 0) return {results::WriteStatus::NoContent};
   // One reader for the whole file: its records and its clusters.
   const auto source = openSource();
-  if (!source) return {results::WriteStatus::NoContent, 0, 0, 0};
-  const NtfsVolumeBounds volume{m_partition.cluster0Start, m_partition.spc, input().endSector};
-  return writeNtfsFile(*source, m_mft, volume, row, out, control);
+  if (!source) return {results::WriteStatus::NoContent};
+  const ntfs::NtfsVolumeBounds volume{partition.cluster0Start, partition.spc, m_geometry.endSector};
+  return ntfs::writeNtfsFile(*source, m_geometry.mft, volume, *file, row.size, out, control);
 }
 
 }  // namespace dravel::basic

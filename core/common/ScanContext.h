@@ -61,6 +61,8 @@ class ScanContext {
   [[nodiscard]] std::uint64_t blocksDone() const { return m_blocks; }
 
   [[nodiscard]] ProgressSink& progress() const { return *m_progress; }
+  // Where the progress of the work that follows goes (nullptr: nowhere).
+  void setProgress(ProgressSink* progress) { m_progress = progress != nullptr ? progress : &noProgress(); }
 
   [[nodiscard]] ScanCounters& counters() { return m_counters; }
   [[nodiscard]] const ScanCounters& counters() const { return m_counters; }

@@ -73,6 +73,33 @@ std::string rowDateText(const ContentRow& row) {
 
 std::string rowTimeText(const ContentRow& row) { return formatListTime(row.when); }
 
+std::uint64_t debugSelf(const ContentRow& row) {
+  if (row.folder) return row.id;
+  if (const auto* fat = std::get_if<FatFileLocator>(&row.locator)) return fat->firstCluster;
+  if (const auto* ntfs = std::get_if<NtfsFileLocator>(&row.locator)) return ntfs->recordSector;
+  if (const auto* extents = std::get_if<ExtentLocator>(&row.locator)) {
+    return extents->extents.empty() ? 0 : extents->extents.front().firstSector;
+  }
+  return row.id;
+}
+
+std::optional<std::uint64_t> debugParent(const ContentRow& row) {
+  if (row.folder || std::holds_alternative<NtfsFileLocator>(row.locator)) return row.parent;
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> debugTreeItem(const ContentRow& row) {
+  if (row.folder) return row.node;
+  if (std::holds_alternative<NtfsFileLocator>(row.locator)) return 0;
+  return std::nullopt;
+}
+
+VolumeIndex rowVolume(const ContentRow& row) {
+  if (const auto* fat = std::get_if<FatFileLocator>(&row.locator)) return fat->volume;
+  if (const auto* ntfs = std::get_if<NtfsFileLocator>(&row.locator)) return ntfs->volume;
+  return 0;
+}
+
 std::string countLine(std::uint64_t folders, std::uint64_t files) {
   return strprintf("%llu Folders, %llu Files", static_cast<unsigned long long>(folders),
                    static_cast<unsigned long long>(files));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "ContentLocator.h"
 #include "FolderRecord.h"
 
 namespace dravel::results {
@@ -42,13 +43,22 @@ struct ContentRow {
   bool orphanFolder = false;   // shows today's date in the abbreviated form
   bool deleted = false;
   std::uint64_t id = 0;        // first cluster, MFT record number, or folder SelfId
-  // The hidden columns.
-  std::uint64_t debugSelf = 0;                 // first cluster; NTFS record sector; folder SelfId
-  std::optional<std::uint64_t> debugParent;    // NTFS parent; folder ParentId
-  std::optional<std::uint64_t> debugTreeItem;  // folder node; "0" for NTFS files
-  std::string shortName;                       // FAT 8.3 name ("_" for a deleted first byte)
-  NodeId node = kNoNode;                       // the folder's tree node
+  std::uint64_t parent = 0;    // the parent id the entry names (a folder row's ParentId, an NTFS file's parent)
+  // Where a file row's content lies; nothing for a folder row.
+  ContentLocator locator;
+  std::string shortName;       // FAT 8.3 name ("_" for a deleted first byte)
+  NodeId node = kNoNode;       // the folder's tree node
 };
+
+// The hidden debug columns, derived from the row's identity: the first
+// cluster of a FAT file, the record sector of an NTFS file, a folder's
+// SelfId; the parent id of NTFS files and folders; a folder's tree node
+// ("0" for NTFS files).
+[[nodiscard]] std::uint64_t debugSelf(const ContentRow& row);
+[[nodiscard]] std::optional<std::uint64_t> debugParent(const ContentRow& row);
+[[nodiscard]] std::optional<std::uint64_t> debugTreeItem(const ContentRow& row);
+// The volume a file row's content belongs to (0 for folder rows).
+[[nodiscard]] VolumeIndex rowVolume(const ContentRow& row);
 
 [[nodiscard]] std::string rowDateText(const ContentRow& row);
 [[nodiscard]] std::string rowTimeText(const ContentRow& row);

@@ -56,8 +56,8 @@ void FolderTable::sortByParent() {
   sortRows(m_rows, m_gone, [](const FolderRow& r) { return r.parent; });
 }
 
-void FolderTable::markOrphans(std::uint32_t rootId, const ResultTree& tree) {
-  std::vector<std::uint32_t> selves;
+void FolderTable::markOrphans(std::uint64_t rootId, const ResultTree& tree) {
+  std::vector<std::uint64_t> selves;
   selves.reserve(m_rows.size());
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     if (!m_gone[i]) selves.push_back(m_rows[i].self);
@@ -66,27 +66,32 @@ void FolderTable::markOrphans(std::uint32_t rootId, const ResultTree& tree) {
     auto& row = m_rows[i];
     if (m_gone[i] || row.parent == rootId) continue;
     if (std::binary_search(selves.begin(), selves.end(), row.parent)) continue;
-    if (row.parent != kOrphanFolderId && tree.findFolderById(row.parent, rootId) != nullptr) continue;
+    if (row.parent != kOrphanFolderId && tree.findFolder({m_volume, row.parent}, rootId) != nullptr) continue;
     row.parent = kOrphanFolderId;
   }
 }
 
-void FolderTable::attachChildren(std::uint32_t parentId, NodeId parentNode, ResultTree& tree) {
+FolderInsert FolderTable::insertOf(const FolderRow& row, NodeId parent, std::string name) const {
+  FolderInsert insert;
+  insert.parent = parent;
+  insert.name = std::move(name);
+  insert.volume = m_volume;
+  insert.selfId = row.self;
+  insert.date = row.date;
+  insert.time = row.time;
+  insert.parentId = row.parent;
+  insert.deleted = row.deleted;
+  insert.cluster0Start = row.cluster0Start;
+  return insert;
+}
+
+void FolderTable::attachChildren(std::uint64_t parentId, NodeId parentNode, ResultTree& tree) {
   auto first = std::lower_bound(m_rows.begin(), m_rows.end(), parentId,
-                                [](const FolderRow& r, std::uint32_t id) { return r.parent < id; });
+                                [](const FolderRow& r, std::uint64_t id) { return r.parent < id; });
   for (auto it = first; it != m_rows.end() && it->parent == parentId; ++it) {
     const auto index = static_cast<std::size_t>(it - m_rows.begin());
     if (m_gone[index] || !it->folder) continue;
-    FolderInsert insert;
-    insert.parent = parentNode;
-    insert.name = it->name.empty() ? nextUnnamedFolderName() : it->name;
-    insert.selfId = it->self;
-    insert.date = it->date;
-    insert.time = it->time;
-    insert.parentId = it->parent;
-    insert.deleted = it->deleted;
-    insert.cluster0Start = it->cluster0Start;
-    tree.insertFolder(insert);
+    tree.insertFolder(insertOf(*it, parentNode, it->name.empty() ? nextUnnamedFolderName() : it->name));
     m_gone[index] = true;
     --m_remaining;
   }
@@ -96,6 +101,8 @@ void FolderTable::attachAll(ResultTree& tree) {
   // Index-based: inserts append to the folder list while it is walked.
   for (std::size_t i = 0; i < tree.folders().size() && !empty(); ++i) {
     const FolderRecord record = tree.folders()[i];
+    const bool orphanFolder = record.selfId == kOrphanFolderId && record.volume == 0;
+    if (record.volume != m_volume && !orphanFolder) continue;
     attachChildren(record.selfId, record.treeItem, tree);
   }
 }
@@ -103,16 +110,7 @@ void FolderTable::attachAll(ResultTree& tree) {
 void FolderTable::insertRootLevel(ResultTree& tree, NodeId rootNode) {
   for (const auto& row : m_rows) {
     if (row.parent != kFatRootId) break;
-    FolderInsert insert;
-    insert.parent = rootNode;
-    insert.name = row.name;
-    insert.selfId = row.self;
-    insert.date = row.date;
-    insert.time = row.time;
-    insert.parentId = row.parent;
-    insert.deleted = row.deleted;
-    insert.cluster0Start = row.cluster0Start;
-    tree.insertFolder(insert);
+    tree.insertFolder(insertOf(row, rootNode, row.name));
   }
 }
 
@@ -123,16 +121,9 @@ void FolderTable::placeOrphans(ResultTree& tree, NodeId orphanNode) {
     m_gone[i] = true;
     --m_remaining;
     // Rows already shown (the root-level ones) add nothing and use no name.
-    if (tree.nodeForId(row.self)) continue;
-    FolderInsert insert;
-    insert.parent = orphanNode;
-    insert.name = row.name.empty() ? nextUnnamedFolderName() : row.name;
-    insert.selfId = row.self;
-    insert.date = row.date;
-    insert.time = row.time;
+    if (tree.nodeFor({m_volume, row.self})) continue;
+    FolderInsert insert = insertOf(row, orphanNode, row.name.empty() ? nextUnnamedFolderName() : row.name);
     insert.parentId = kOrphanFolderId;
-    insert.deleted = row.deleted;
-    insert.cluster0Start = row.cluster0Start;
     tree.insertFolder(insert);
   }
 }
@@ -141,7 +132,7 @@ NodeId FolderTable::insertFatTree(ResultTree& tree) {
   const NodeId root = tree.ensureRoot();
   insertRootLevel(tree, root);
   attachAll(tree);
-  if (const auto orphan = tree.nodeForId(kOrphanFolderId)) placeOrphans(tree, *orphan);
+  if (const auto orphan = tree.nodeFor({0, kOrphanFolderId})) placeOrphans(tree, *orphan);
   return root;
 }
 

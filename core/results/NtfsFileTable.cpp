@@ -7,7 +7,7 @@ void NtfsFileTable::add(NtfsFileRow row) {
   m_rows.push_back(std::move(row));
 }
 
-const std::vector<std::size_t>& NtfsFileTable::rowsOf(std::uint32_t parent) const {
+const std::vector<std::size_t>& NtfsFileTable::rowsOf(std::uint64_t parent) const {
   static const std::vector<std::size_t> kNone;
   const auto it = m_byParent.find(parent);
   return it == m_byParent.end() ? kNone : it->second;

@@ -12,7 +12,7 @@
 namespace dravel::results {
 
 struct NtfsFileRow {
-  std::uint32_t parent = 0;
+  std::uint64_t parent = 0;
   std::uint64_t sector = 0;          // first sector of the file's MFT record
   std::uint64_t recordNumber = 0;
   std::string name;                  // empty until known
@@ -28,12 +28,12 @@ class NtfsFileTable {
   [[nodiscard]] const std::vector<NtfsFileRow>& rows() const { return m_rows; }
   [[nodiscard]] NtfsFileRow& row(std::size_t index) { return m_rows.at(index); }
   // Row indices whose parent is `parent`, in the order they were added.
-  [[nodiscard]] const std::vector<std::size_t>& rowsOf(std::uint32_t parent) const;
+  [[nodiscard]] const std::vector<std::size_t>& rowsOf(std::uint64_t parent) const;
   void clear();
 
  private:
   std::vector<NtfsFileRow> m_rows;
-  std::unordered_map<std::uint32_t, std::vector<std::size_t>> m_byParent;
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_byParent;
 };
 
 }  // namespace dravel::results

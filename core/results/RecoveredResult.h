@@ -3,11 +3,11 @@
 // read it: the tree, the listing of one folder, and the content of a file.
 // Every search mode that recovers files from a file system provides one.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <stop_token>
 #include <string>
 
 #include "ContentRow.h"
@@ -34,8 +34,8 @@ class ContentOutput {
 };
 
 struct WriteControl {
-  const std::atomic<bool>* abort = nullptr;  // Stop: the save ends after the current unit
-  const std::atomic<bool>* skip = nullptr;   // Skip: the current file is abandoned
+  std::stop_token abort;  // Stop: the save ends after the current unit
+  std::stop_token skip;   // Skip: the current file is abandoned
   // Bytes written so far of the current file, after each unit.
   std::function<void(std::uint64_t written)> progress;
   // On while a long cluster chain is followed before the first byte can be
@@ -64,7 +64,7 @@ class RecoveredResult {
   virtual void readTree(const std::function<void(const ResultTree&)>& reader) const = 0;
   // The content of one folder: its subfolder rows, then its file rows.
   // False when the population stop ended it early.
-  virtual bool list(NodeId node, const std::atomic<bool>& populationStop, ListingSink& sink) = 0;
+  virtual bool list(NodeId node, std::stop_token populationStop, ListingSink& sink) = 0;
   // Writes the content of a file row (not a folder row) of a listing.
   virtual WriteResult writeContent(const ContentRow& row, ContentOutput& out, const WriteControl& control) = 0;
   // The device the result was read from ("\\.\PhysicalDrive1").

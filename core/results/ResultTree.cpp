@@ -28,23 +28,25 @@ NodeId ResultTree::ensureRoot() {
 NodeId ResultTree::insertFolder(const FolderInsert& folder) {
   NodeId parent = folder.parent;
   if (parent == kNoNode || m_nodes.empty()) parent = ensureRoot();
+  const FolderKey key{folder.volume, folder.selfId};
   if (!m_loadingLog) {
-    if (const auto it = m_itemTable.find(folder.selfId); it != m_itemTable.end()) return it->second;
+    if (const auto it = m_itemTable.find(key); it != m_itemTable.end()) return it->second;
   }
   const NodeId id = addNode(parent, folder.name, kFolderImage);
-  m_itemTable.emplace(folder.selfId, id);
+  m_itemTable.emplace(key, id);
 
   FolderRecord record;
   record.name = folder.name;
   record.treeItem = id;
-  record.selfId = static_cast<std::uint32_t>(folder.selfId);
+  record.volume = folder.volume;
+  record.selfId = folder.selfId;
   record.parentId = folder.parentId;
   record.date = folder.date;
   record.time = folder.time;
   record.deleted = folder.deleted;
   record.cluster0Start = folder.cluster0Start;
   m_nodes[id].record = m_folders.size();
-  m_byId.emplace(record.selfId, m_folders.size());
+  m_byKey.emplace(key, m_folders.size());
   m_folders.push_back(std::move(record));
   if (m_observer) m_observer(id);
   return id;
@@ -60,14 +62,14 @@ FolderRecord* ResultTree::recordOf(NodeId id) {
   return &m_folders[*m_nodes[id].record];
 }
 
-const FolderRecord* ResultTree::findFolderById(std::uint32_t id, std::uint32_t rootId) const {
-  if (id == rootId) return nullptr;
-  const auto it = m_byId.find(id);
-  return it == m_byId.end() ? nullptr : &m_folders[it->second];
+const FolderRecord* ResultTree::findFolder(FolderKey key, std::uint64_t rootId) const {
+  if (key.id == rootId) return nullptr;
+  const auto it = m_byKey.find(key);
+  return it == m_byKey.end() ? nullptr : &m_folders[it->second];
 }
 
-std::optional<NodeId> ResultTree::nodeForId(std::uint64_t selfId) const {
-  const auto it = m_itemTable.find(selfId);
+std::optional<NodeId> ResultTree::nodeFor(FolderKey key) const {
+  const auto it = m_itemTable.find(key);
   if (it == m_itemTable.end()) return std::nullopt;
   return it->second;
 }
@@ -129,7 +131,7 @@ void ResultTree::clear() {
   m_topLevel.clear();
   m_folders.clear();
   m_itemTable.clear();
-  m_byId.clear();
+  m_byKey.clear();
 }
 
 }  // namespace dravel::results

@@ -28,15 +28,16 @@ struct FolderInsert {
   std::uint64_t selfId = 0;
   std::uint64_t date = 0;
   std::uint64_t time = 0;
-  std::uint32_t parentId = 0;
+  std::uint64_t parentId = 0;
   bool deleted = false;
   std::uint64_t cluster0Start = 0;
+  VolumeIndex volume = 0;  // which file system of the result the folder belongs to
 };
 
 class ResultTree {
  public:
-  // Inserts a folder and returns its node; a folder whose id was inserted
-  // before returns the first node instead (unless a recovery log is being
+  // Inserts a folder and returns its node; a folder whose key (volume and
+  // id) was inserted before returns the first node instead (unless a recovery log is being
   // loaded), which also keeps parent cycles from repeating a folder.
   NodeId insertFolder(const FolderInsert& folder);
 
@@ -54,10 +55,10 @@ class ResultTree {
   [[nodiscard]] const std::vector<FolderRecord>& folders() const { return m_folders; }
   [[nodiscard]] const FolderRecord* recordOf(NodeId id) const;
   [[nodiscard]] FolderRecord* recordOf(NodeId id);
-  // First folder inserted with this id; the root id never matches.
-  [[nodiscard]] const FolderRecord* findFolderById(std::uint32_t id, std::uint32_t rootId) const;
-  // The node made for a folder id, from the tree item table.
-  [[nodiscard]] std::optional<NodeId> nodeForId(std::uint64_t selfId) const;
+  // First folder inserted with this key; the root id never matches.
+  [[nodiscard]] const FolderRecord* findFolder(FolderKey key, std::uint64_t rootId) const;
+  // The node made for a folder, from the tree item table.
+  [[nodiscard]] std::optional<NodeId> nodeFor(FolderKey key) const;
 
   // Renames a folder's node and record; `deleted` only ever sets the flag.
   void resolveName(NodeId id, const std::string& name, bool deleted);
@@ -88,8 +89,8 @@ class ResultTree {
   std::vector<TreeNode> m_nodes;
   std::vector<NodeId> m_topLevel;
   std::vector<FolderRecord> m_folders;
-  std::unordered_map<std::uint64_t, NodeId> m_itemTable;     // SelfId → node
-  std::unordered_map<std::uint32_t, std::size_t> m_byId;     // SelfId → first record
+  std::unordered_map<FolderKey, NodeId, FolderKeyHash> m_itemTable;   // key → node
+  std::unordered_map<FolderKey, std::size_t, FolderKeyHash> m_byKey;  // key → first record
   bool m_loadingLog = false;
   std::function<void(NodeId)> m_observer;
 };

@@ -5,16 +5,17 @@
 // recovered tree below the destination. Shared by every window that saves
 // and by the command line; the windows supply the questions and progress.
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "RecoveredResult.h"
+#include "common/SkipSignal.h"
 
 namespace dravel::results {
 
@@ -46,7 +47,7 @@ class CountProgress {
 };
 
 // Walks the selection; every item keeps the path it has below Root.
-[[nodiscard]] SavePlan planSave(RecoveredResult& result, const SaveRequest& request, const std::atomic<bool>& stop,
+[[nodiscard]] SavePlan planSave(RecoveredResult& result, const SaveRequest& request, std::stop_token stop,
                                 CountProgress& progress);
 
 // A recovered name as one path component here: "/", NUL and control
@@ -84,8 +85,8 @@ class SaveProgress {
 };
 
 struct SaveControl {
-  const std::atomic<bool>* abort = nullptr;  // Stop
-  std::atomic<bool>* skip = nullptr;         // Skip (lowered again by the save after each file)
+  std::stop_token abort;        // Stop
+  SkipSignal* skip = nullptr;   // Skip: abandons the file being written
   ExistsQuestion ask;                        // required; without it an existing target is skipped
 };
 

@@ -36,7 +36,7 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 
 class Planner {
  public:
-  Planner(RecoveredResult& result, const std::atomic<bool>& stop, CountProgress& progress)
+  Planner(RecoveredResult& result, std::stop_token stop, CountProgress& progress)
       : m_result(result), m_stop(stop), m_progress(progress) {}
 
   SavePlan plan(const SaveRequest& request) {
@@ -71,12 +71,12 @@ class Planner {
   // The rows of a folder, listed once; child folder names are noted.
   const std::vector<ContentRow>* rowsOf(NodeId node) {
     if (const auto it = m_listings.find(node); it != m_listings.end()) return &it->second;
-    if (m_stopped || m_stop.load()) {
+    if (m_stopped || m_stop.stop_requested()) {
       m_stopped = true;
       return nullptr;
     }
     CollectRows sink;
-    if (!m_result.list(node, m_stop, sink) && m_stop.load()) {
+    if (!m_result.list(node, m_stop, sink) && m_stop.stop_requested()) {
       m_stopped = true;
       return nullptr;
     }
@@ -152,7 +152,7 @@ class Planner {
   }
 
   RecoveredResult& m_result;
-  const std::atomic<bool>& m_stop;
+  std::stop_token m_stop;
   CountProgress& m_progress;
   SavePlan m_plan;
   bool m_stopped = false;
@@ -178,7 +178,7 @@ std::string safeComponent(std::string_view name) {
   return cutUtf8(out.substr(0, out.size() - extension.size()), kMaxComponentBytes - extension.size()) + extension;
 }
 
-SavePlan planSave(RecoveredResult& result, const SaveRequest& request, const std::atomic<bool>& stop,
+SavePlan planSave(RecoveredResult& result, const SaveRequest& request, std::stop_token stop,
                   CountProgress& progress) {
   return Planner(result, stop, progress).plan(request);
 }

@@ -72,7 +72,6 @@ class SaveRun {
     for (const PlannedFile& file : m_plan.files) {
       if (m_summary.aborted || stopRequested()) break;
       saveFile(folders.value(), file);
-      if (m_control.skip != nullptr) m_control.skip->store(false);
       totals();
     }
     if (stopRequested()) m_summary.aborted = true;
@@ -80,7 +79,7 @@ class SaveRun {
   }
 
  private:
-  [[nodiscard]] bool stopRequested() const { return m_control.abort != nullptr && m_control.abort->load(); }
+  [[nodiscard]] bool stopRequested() const { return m_control.abort.stop_requested(); }
 
   void totals() {
     m_progress.totals(m_summary.filesWritten, m_plan.files.size(), m_summary.foldersCreated, m_plan.folders.size());
@@ -152,7 +151,7 @@ class SaveRun {
     if (!output) return failed(file.relativePath, output.error());
     WriteControl control;
     control.abort = m_control.abort;
-    control.skip = m_control.skip;
+    if (m_control.skip != nullptr) control.skip = m_control.skip->next();
     const std::uint64_t size = file.row.size;
     control.progress = [this, size](std::uint64_t written) { m_progress.fileBytes(written, size); };
     control.gathering = [this](bool on) { m_progress.gathering(on); };

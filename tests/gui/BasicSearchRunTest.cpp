@@ -17,7 +17,7 @@
 #include "app/ResultBrowser.h"
 #include "app/ResultTreeView.h"
 #include "app/ScanProgressPanel.h"
-#include "basic/ScanControl.h"
+#include "basic/ScanProgress.h"
 
 namespace dravel::testing {
 namespace {
@@ -317,12 +317,12 @@ TEST_F(BasicSearchRun, AnEmptyTreeGivesTheAdviceWithoutAListing) {
 
 TEST_F(BasicSearchRun, TheParameterSearchsFailureIsToldThenTheAdvice) {
   engine.script() = FakeScript{};
-  engine.script().message = basic::kParamsNotFoundMessage;
+  engine.script().end = ScanEnd::NoGeometry;
   runToResult();
   ASSERT_EQ(messages.requests.size(), 1u);
   EXPECT_EQ(messages.requests[0].caption, QStringLiteral("Message"));
   EXPECT_EQ(messages.requests[0].icon, controls::MessageIcon::Information);
-  EXPECT_EQ(messages.requests[0].text, QString::fromUtf8(basic::kParamsNotFoundMessage));
+  EXPECT_EQ(messages.requests[0].text, app::texts::kParamsNotFound);
   EXPECT_EQ(advice.count, 1);
 }
 
@@ -414,7 +414,8 @@ TEST(BasicSearchRunClosing, TheWindowWaitsForItsWorkers) {
 // ---- the real engines on the project's images -----------------------------
 
 bool engineBuilt(const char* fileSystem) {
-  return basic::BasicSearch::create({"", fileSystem, 0, 1}, [] { return nullptr; }) != nullptr;
+  const auto kind = parseFileSystemName(fileSystem).value_or(FileSystemKind::Unknown);
+  return basic::BasicSearch::create({"", kind, 0, 1}, [] { return nullptr; }) != nullptr;
 }
 
 struct RealRunCase {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cerrno>
 #include <condition_variable>
+#include <initializer_list>
+#include <stop_token>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,18 +25,20 @@
 
 namespace dravel::testing {
 
-// Holds a worker until released. The scan's stop flag and the population
-// stop cannot wake a waiter, so a waiter that honours them looks every
-// millisecond.
+// Holds a worker until released, or until one of the stops it honours is
+// raised (a raised stop wakes the waiter at once).
 class Gate {
  public:
-  void wait(const std::function<bool()>& giveUp = {}) {
+  void wait(std::initializer_list<std::stop_token> giveUp = {}) {
+    std::stop_source any;
+    using Forward = std::stop_callback<std::function<void()>>;
+    std::vector<std::unique_ptr<Forward>> forward;
+    for (const auto& token : giveUp) {
+      forward.push_back(std::make_unique<Forward>(token, std::function<void()>([&any] { any.request_stop(); })));
+    }
     std::unique_lock lock(m_mutex);
     m_reached = true;
-    while (!m_released) {
-      if (giveUp && giveUp()) return;
-      m_condition.wait_for(lock, std::chrono::milliseconds(1));
-    }
+    m_condition.wait(lock, any.get_token(), [this] { return m_released; });
   }
   void release() {
     {
@@ -50,7 +54,7 @@ class Gate {
 
  private:
   mutable std::mutex m_mutex;
-  std::condition_variable m_condition;
+  std::condition_variable_any m_condition;
   bool m_reached = false;
   bool m_released = false;
 };
@@ -63,7 +67,7 @@ struct FakeFolder {
 };
 
 struct FakeFile {
-  std::uint32_t folder = 0;  // 0: Root
+  std::uint64_t folder = 0;  // 0: Root
   std::string name;
   std::uint64_t size = 0;
   bool deleted = false;
@@ -72,10 +76,10 @@ struct FakeFile {
 struct FakeScript {
   std::vector<FakeFolder> folders;
   std::vector<FakeFile> files;
-  std::map<std::uint32_t, std::string> directoryNames;  // self id → the name its parent's directory gives it
+  std::map<std::uint64_t, std::string> directoryNames;  // self id → the name its parent's directory gives it
   bool orphanFolder = true;                             // "ORV_Miscellaneous" under Root, last
   bool root = true;                                     // false: an empty tree, as from a device that did not open
-  std::string message;
+  ScanEnd end = ScanEnd::Completed;  // how the scan says it ended (unless stopped)
   std::optional<std::size_t> scanGateAfter;  // folders inserted before the scan holds
   bool scanGateHonoursStop = true;
   std::optional<std::size_t> listGateAfter;  // file rows listed before a listing holds
@@ -100,10 +104,10 @@ class FakeBasicSearch final : public basic::BasicSearch {
       : BasicSearch(input, {}), m_script(std::move(script)), m_scanGate(std::move(scanGate)),
         m_listGate(std::move(listGate)), m_writeGate(std::move(writeGate)) {}
 
-  [[nodiscard]] std::uint32_t rootId() const override { return results::kFatRootId; }
+  [[nodiscard]] std::uint64_t rootId() const override { return results::kFatRootId; }
 
  protected:
-  basic::ScanOutcome scanAndBuild(basic::ScanControl& control, basic::ScanProgress& progress) override {
+  basic::ScanOutcome scanAndBuild(ScanContext& context, basic::ScanProgress& progress) override {
     const auto first = input().firstSector;
     progress.stage(basic::ScanStage::Scanning);
     progress.total(input().endSector, first, input().endSector);
@@ -111,31 +115,44 @@ class FakeBasicSearch final : public basic::BasicSearch {
     const auto& folders = m_script->folders;
     for (std::size_t i = 0; i <= folders.size(); ++i) {
       if (m_script->scanGateAfter == i) {
-        m_scanGate->wait(m_script->scanGateHonoursStop ? std::function<bool()>([&] { return control.stopRequested(); })
-                                                       : std::function<bool()>());
+        if (m_script->scanGateHonoursStop) {
+          m_scanGate->wait({context.token()});
+        } else {
+          m_scanGate->wait();
+        }
       }
-      if (control.stopRequested()) {
-        outcome.stopped = true;
+      if (context.stopRequested()) {
+        outcome.end = ScanEnd::Stopped;
         break;
       }
       if (i == folders.size()) break;
       progress.position(first + (i + 1) * 100, first + (i + 1) * 100);
       const auto& f = folders[i];
-      const auto parent = f.parent == 0 ? std::optional<results::NodeId>() : m_tree.nodeForId(f.parent);
-      m_tree.insertFolder({parent.value_or(results::kNoNode), f.name, f.self, 0, 0, f.parent, f.deleted, 0});
-      control.blockDone();
+      const auto parent = f.parent == 0 ? std::optional<results::NodeId>() : m_tree.nodeFor({0, f.parent});
+      results::FolderInsert insert;
+      insert.parent = parent.value_or(results::kNoNode);
+      insert.name = f.name;
+      insert.selfId = f.self;
+      insert.parentId = f.parent;
+      insert.deleted = f.deleted;
+      m_tree.insertFolder(insert);
+      context.blockDone();
     }
     progress.stage(basic::ScanStage::SearchingLost);
     progress.stage(basic::ScanStage::Storing);
     if (!m_script->root) return outcome;
     m_tree.ensureRoot();
-    if (m_script->orphanFolder)
-      m_tree.insertFolder({results::kNoNode, results::kOrphanFolderName, results::kOrphanFolderId, 0, 0, 0, false, 0});
-    outcome.message = m_script->message;
+    if (m_script->orphanFolder) {
+      results::FolderInsert orphan;
+      orphan.name = results::kOrphanFolderName;
+      orphan.selfId = results::kOrphanFolderId;
+      m_tree.insertFolder(orphan);
+    }
+    if (outcome.end == ScanEnd::Completed) outcome.end = m_script->end;
     return outcome;
   }
 
-  void nameChildren(results::NodeId node, const std::atomic<bool>&, basic::ListingSink* sink) override {
+  void nameChildren(results::NodeId node, std::stop_token, basic::ListingSink* sink) override {
     for (const results::NodeId child : m_tree.node(node).children) {
       const auto* record = m_tree.recordOf(child);
       const auto name = m_script->directoryNames.find(record->selfId);
@@ -145,21 +162,21 @@ class FakeBasicSearch final : public basic::BasicSearch {
     }
   }
 
-  void listFiles(results::NodeId node, const std::atomic<bool>& populationStop, basic::ListingSink& sink) override {
+  void listFiles(results::NodeId node, std::stop_token populationStop, basic::ListingSink& sink) override {
     const auto* record = m_tree.recordOf(node);
-    const std::uint32_t id = record != nullptr ? record->selfId : rootId();
+    const std::uint64_t id = record != nullptr ? record->selfId : rootId();
     std::size_t listed = 0;
     for (const auto& file : m_script->files) {
       if (file.folder != id) continue;
-      if (m_script->listGateAfter == listed) m_listGate->wait([&] { return populationStop.load(); });
-      if (populationStop.load()) return;
+      if (m_script->listGateAfter == listed) m_listGate->wait({populationStop});
+      if (populationStop.stop_requested()) return;
       results::ContentRow row;
       row.name = file.name;
       row.type = "Text Document";
       row.size = file.size;
       row.when = kWhen;
       row.deleted = file.deleted;
-      row.debugSelf = 100 + listed;
+      row.locator = results::FatFileLocator{0, static_cast<std::uint32_t>(100 + listed), file.size};
       row.shortName = file.name;
       sink.row(row);
       ++listed;
@@ -176,17 +193,16 @@ class FakeBasicSearch final : public basic::BasicSearch {
     if (m_script->destinationFullAt.contains(row.name)) return {results::WriteStatus::OutputFailed, 0, 0, ENOSPC};
     const std::size_t call = m_writes++;
     const std::string bytes = fakeContent(row.name, row.size);
-    auto raised = [](const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); };
     results::WriteResult result;
     for (std::size_t at = 0; at < bytes.size(); at += 512) {
       if (at > 0 && m_script->writeGateAt == call) {
         // Held as if following a long cluster chain.
         if (control.gathering) control.gathering(true);
-        m_writeGate->wait([&] { return raised(control.abort) || raised(control.skip); });
+        m_writeGate->wait({control.abort, control.skip});
         if (control.gathering) control.gathering(false);
       }
-      if (raised(control.abort)) return {results::WriteStatus::Aborted, result.bytes, 0, 0};
-      if (raised(control.skip)) return {results::WriteStatus::Skipped, result.bytes, 0, 0};
+      if (control.abort.stop_requested()) return {results::WriteStatus::Aborted, result.bytes, 0, 0};
+      if (control.skip.stop_requested()) return {results::WriteStatus::Skipped, result.bytes, 0, 0};
       const auto unit = std::as_bytes(std::span(bytes).subspan(at, std::min<std::size_t>(512, bytes.size() - at)));
       if (const int error = out.write(unit); error != 0)
         return {results::WriteStatus::OutputFailed, result.bytes, 0, error};

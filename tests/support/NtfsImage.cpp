@@ -223,7 +223,7 @@ void NtfsVolume::putBytes(std::uint64_t index, const std::vector<std::byte>& rec
 basic::ScanInput NtfsVolume::input() const {
   basic::ScanInput in;
   in.devicePath = "memory";
-  in.fileSystemName = "NTFS";
+  in.fileSystem = FileSystemKind::Ntfs;
   in.firstSector = m_layout.firstSector;
   in.endSector = m_layout.firstSector + m_layout.sectors;
   return in;

@@ -17,8 +17,7 @@ basic::SourceFactory memoryImage(std::vector<std::byte> bytes) {
 
 std::vector<results::ContentRow> listFolder(basic::BasicSearch& search, results::NodeId node) {
   RowCollector collector;
-  const std::atomic<bool> stop{false};
-  (void)search.list(node, stop, collector);
+  (void)search.list(node, {}, collector);
   return collector.rows;
 }
 

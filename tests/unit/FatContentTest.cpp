@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <set>
 
-#include "basic/FatContent.h"
+#include "fat/FatContent.h"
 #include "support/FatImage.h"
 
-namespace dravel::basic::fat {
+namespace dravel::fat {
 namespace {
 
 using results::WriteStatus;
@@ -124,12 +124,8 @@ struct Volume {
                 const results::WriteControl& control = {}) {
     FlakySource source(disk.bytes());
     source.badSectors = bad;
-    results::ContentRow row;
-    row.size = size;
-    row.id = first;
-    row.debugSelf = first;
     Written w;
-    w.result = writeFatFile(volume(), source, row, w.out, control);
+    w.result = writeFatFile(volume(), source, results::FatFileLocator{0, first, size}, w.out, control);
     w.requests = source.requests;
     return w;
   }
@@ -267,24 +263,22 @@ TEST(FatContent, LargeFileIsReadInLargeRequests) {
 
 TEST(FatContent, StopSkipAndOutputFailure) {
   Volume v(false);
-  std::atomic<bool> raised{true};
+  std::stop_source raised;
+  raised.request_stop();
   results::WriteControl abort;
-  abort.abort = &raised;
+  abort.abort = raised.get_token();
   results::WriteControl skip;
-  skip.skip = &raised;
+  skip.skip = raised.get_token();
   EXPECT_EQ(v.write(5000, kStart, {}, abort).result.status, WriteStatus::Aborted);
   EXPECT_EQ(v.write(5000, kStart, {}, skip).result.status, WriteStatus::Skipped);
 
   FlakySource source(v.disk.bytes());
-  results::ContentRow row;
-  row.size = 5000;
-  row.debugSelf = kStart;
   MemoryOutput full;
   full.failWith = ENOSPC;
-  const auto result = writeFatFile(v.volume(), source, row, full, {});
+  const auto result = writeFatFile(v.volume(), source, results::FatFileLocator{0, kStart, 5000}, full, {});
   EXPECT_EQ(result.status, WriteStatus::OutputFailed);
   EXPECT_EQ(result.outputError, ENOSPC);
 }
 
 }  // namespace
-}  // namespace dravel::basic::fat
+}  // namespace dravel::fat

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "support/FatImage.h"
-#include "basic/FatDirectoryEntry.h"
+#include "fat/FatDirectoryEntry.h"
 
-namespace dravel::basic::fat {
+namespace dravel::fat {
 namespace {
 
 using test::FatEntry;
@@ -328,4 +328,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.label); });
 
 }  // namespace
-}  // namespace dravel::basic::fat
+}  // namespace dravel::fat

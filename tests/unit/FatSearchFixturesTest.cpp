@@ -141,14 +141,15 @@ TEST_P(FatFixture, FindsEveryFolderAndFileOfTheTruth) {
   ASSERT_TRUE(at->fileSystem.starts_with("FAT")) << at->fileSystem;
   ASSERT_FALSE(at->truth.empty());
 
-  const basic::ScanInput input{"image", at->fileSystem.substr(0, 5), at->first, at->first + at->sectors};
+  const auto fileSystem = parseFileSystemName(at->fileSystem.substr(0, 5)).value_or(FileSystemKind::Unknown);
+  const basic::ScanInput input{"image", fileSystem, at->first, at->first + at->sectors};
   const std::filesystem::path image = at->image;
   auto search = basic::BasicSearch::create(
       input, [image]() -> std::unique_ptr<storage::SectorSource> { return std::make_unique<ImageFileSource>(image); });
-  basic::ScanControl control;
+  ScanContext context;
   basic::ScanProgress progress;
-  const auto outcome = search->run(control, progress);
-  EXPECT_TRUE(outcome.message.empty());
+  const auto outcome = search->run(context, progress);
+  EXPECT_EQ(outcome.end, ScanEnd::Completed);
   const auto rows = listEverything(*search);
 
   int checked = 0;

@@ -52,7 +52,7 @@ struct Disk {
         image(disk, kFirst, layout, isFat32, boot),
         end(image.cluster0() + 2ull * image.spc() + dataSectors) {}
 
-  [[nodiscard]] ScanInput input() const { return {"\\\\.\\PhysicalDrive9", fat32 ? "FAT32" : "FAT16", kFirst, end}; }
+  [[nodiscard]] ScanInput input() const { return {"\\\\.\\PhysicalDrive9", fat32 ? FileSystemKind::Fat32 : FileSystemKind::Fat16, kFirst, end}; }
   [[nodiscard]] SourceFactory sources() { return test::memoryImage(disk.bytes()); }
 
   // FAT32: the root over clusters 2 and 3; FAT16: the root area.
@@ -78,15 +78,22 @@ struct Ran {
   ScanOutcome outcome;
 };
 
-Ran scan(const ScanInput& input, SourceFactory sources, ScanControl control = ScanControl{},
+Ran scan(const ScanInput& input, SourceFactory sources, ScanContext context = ScanContext{},
          ScanProgress* progress = nullptr) {
   Ran ran{BasicSearch::create(input, std::move(sources)), {}};
   ScanProgress silent;
-  ran.outcome = ran.search->run(control, progress != nullptr ? *progress : silent);
+  ran.outcome = ran.search->run(context, progress != nullptr ? *progress : silent);
   return ran;
 }
 
-Ran scan(Disk& d, ScanControl control = ScanControl{}) { return scan(d.input(), d.sources(), control); }
+Ran scan(Disk& d, ScanContext context = ScanContext{}) { return scan(d.input(), d.sources(), context); }
+
+// A stop raised before the scan starts.
+std::stop_token raisedStop() {
+  std::stop_source stop;
+  stop.request_stop();
+  return stop.get_token();
+}
 
 std::string twoDigits(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
 
@@ -143,8 +150,8 @@ TEST_P(FatSearchBoth, FindsNamesAndLostFolders) {
   Disk d(GetParam());
   writeStandardTree(d);
   auto ran = scan(d);
-  EXPECT_TRUE(ran.outcome.message.empty());
-  EXPECT_FALSE(ran.outcome.stopped);
+  EXPECT_EQ(ran.outcome.end, ScanEnd::Completed);
+  EXPECT_FALSE(ran.outcome.stopped());
   EXPECT_FALSE(ran.outcome.nothingFound);
   const auto rows = test::listEverything(*ran.search);
   const std::set<std::string> expected = {"README.TXT",
@@ -200,7 +207,7 @@ TEST_P(FatSearchBoth, RowsCarryTheEntry) {
   EXPECT_EQ(readme.type, signature::fileTypeDescription(".TXT", "README.TXT"));
   EXPECT_EQ(readme.size, 1200u);
   EXPECT_EQ(readme.id, 40u);
-  EXPECT_EQ(readme.debugSelf, 40u);
+  EXPECT_EQ(results::debugSelf(readme), 40u);
   EXPECT_EQ(readme.shortName, "README.TXT");
   EXPECT_EQ(results::rowDateText(readme), "07-MAR-2025");
   EXPECT_EQ(results::rowTimeText(readme), "12:00:00");
@@ -211,10 +218,10 @@ TEST_P(FatSearchBoth, RowsCarryTheEntry) {
   const ContentRow& documents = rows.at("Documents");
   EXPECT_TRUE(documents.folder);
   EXPECT_EQ(documents.id, 10u);
-  EXPECT_EQ(documents.debugParent, 0u);
+  EXPECT_EQ(results::debugParent(documents), 0u);
   EXPECT_EQ(results::rowDateText(documents), "01-JAN-2019");
   EXPECT_EQ(results::rowTimeText(documents), "15:30:10");
-  EXPECT_EQ(rows.at("ORV_Miscellaneous/DIR5").debugParent, results::kOrphanFolderId);
+  EXPECT_EQ(results::debugParent(rows.at("ORV_Miscellaneous/DIR5")), results::kOrphanFolderId);
 }
 
 TEST_P(FatSearchBoth, ListingReportsTheNamesItGives) {
@@ -224,8 +231,7 @@ TEST_P(FatSearchBoth, ListingReportsTheNamesItGives) {
   results::NodeId root = results::kNoNode;
   ran.search->readTree([&root](const results::ResultTree& tree) { root = tree.firstItem(); });
   test::RowCollector collector;
-  const std::atomic<bool> stop{false};
-  ASSERT_TRUE(ran.search->list(root, stop, collector));
+  ASSERT_TRUE(ran.search->list(root, {}, collector));
   std::set<std::string> renamed;
   for (const auto& change : collector.changes) renamed.insert(change.name + (change.deleted ? " (deleted)" : ""));
   EXPECT_EQ(renamed, (std::set<std::string>{"Documents", "Old Stuff (deleted)"}));
@@ -430,7 +436,7 @@ TEST_P(FatSearchBoth, GarbageEverywhereEndsCleanly) {
   for (std::uint32_t cluster = 57; cluster < 400; cluster += 37) d.image.directoryCluster(cluster, cluster - 37);
   d.image.setFat(0, d.fat32 ? 0x0FFFFFF8 : 0xFFF8);
   auto ran = scan(d);
-  EXPECT_TRUE(ran.outcome.message.empty());
+  EXPECT_EQ(ran.outcome.end, ScanEnd::Completed);
   const auto rows = test::listEverything(*ran.search);
   EXPECT_TRUE(rows.contains("ORV_Miscellaneous"));
 }
@@ -445,7 +451,7 @@ TEST_P(FatSearchBoth, ParameterSearchRecoversAVolumeWithoutBootSector) {
 
   auto expected = scan(healthy);
   auto ran = scan(damaged);
-  EXPECT_TRUE(ran.outcome.message.empty());
+  EXPECT_EQ(ran.outcome.end, ScanEnd::Completed);
   EXPECT_EQ(keysOf(test::listEverything(*ran.search)), keysOf(test::listEverything(*expected.search)));
 
   const auto& found = dynamic_cast<FatSearch&>(*ran.search).volume();
@@ -474,9 +480,9 @@ TEST_P(FatNoParametersTest, EndsWithTheMessageAndAnEmptyTree) {
     d.image.entryAt(d.image.clusterSector(cluster), 1, FatEntry{"..", 0x10, 0});
   }
   auto ran = scan(d);
-  EXPECT_EQ(ran.outcome.message, kParamsNotFoundMessage);
+  EXPECT_EQ(ran.outcome.end, ScanEnd::NoGeometry);
   EXPECT_TRUE(ran.outcome.nothingFound);
-  EXPECT_FALSE(ran.outcome.stopped);
+  EXPECT_FALSE(ran.outcome.stopped());
   EXPECT_TRUE(test::treePaths(*ran.search).empty());
   EXPECT_TRUE(test::listEverything(*ran.search).empty());
   EXPECT_FALSE(dynamic_cast<FatSearch&>(*ran.search).volume());
@@ -503,26 +509,24 @@ TEST(FatSearch, StopAfterABlockBuildsThePartialTree) {
   d.folder(10, 600);
 
   auto full = scan(d);
-  EXPECT_FALSE(full.outcome.stopped);
+  EXPECT_FALSE(full.outcome.stopped());
   EXPECT_EQ(pathSet(*full.search), (std::set<std::string>{"ORV_Miscellaneous", "OUTER", "OUTER/INNER"}));
 
-  auto partial = scan(d, ScanControl(nullptr, 1));
-  EXPECT_TRUE(partial.outcome.stopped);
+  auto partial = scan(d, ScanContext({}, nullptr, 1));
+  EXPECT_TRUE(partial.outcome.stopped());
   EXPECT_EQ(pathSet(*partial.search), (std::set<std::string>{"ORV_Miscellaneous", "ORV_Miscellaneous/DIR1"}));
 
-  const std::atomic<bool> stopFlag{true};
-  auto stopped = scan(d, ScanControl(&stopFlag));
-  EXPECT_TRUE(stopped.outcome.stopped);
+  auto stopped = scan(d, ScanContext(raisedStop()));
+  EXPECT_TRUE(stopped.outcome.stopped());
   EXPECT_EQ(pathSet(*stopped.search), pathSet(*partial.search));
 }
 
 TEST(FatSearch, StopDuringTheParameterSearchEndsWithNothing) {
   Disk d(true, 2048, false);
   writeStandardTree(d);
-  const std::atomic<bool> stopFlag{true};
-  auto ran = scan(d, ScanControl(&stopFlag));
-  EXPECT_TRUE(ran.outcome.stopped);
-  EXPECT_TRUE(ran.outcome.message.empty());
+  auto ran = scan(d, ScanContext(raisedStop()));
+  EXPECT_TRUE(ran.outcome.stopped());
+  EXPECT_NE(ran.outcome.end, ScanEnd::NoGeometry);
   EXPECT_TRUE(ran.outcome.nothingFound);
   EXPECT_TRUE(test::treePaths(*ran.search).empty());
 }
@@ -541,20 +545,28 @@ class FailingSource final : public storage::SectorSource {
   std::uint64_t m_bad;
 };
 
-TEST(FatSearch, UnreadableBlockIsSkippedAndLaterClustersKeepTheirNumbers) {
+// A directory cluster whose first sector cannot be read is lost; the
+// clusters after it keep their numbers, and the rest of its block is read
+// (a bad sector costs a few sectors, not the block).
+TEST(FatSearch, UnreadableSectorIsPassedOverAndLaterClustersKeepTheirNumbers) {
   Disk d(true, 1500);
   DirectoryWriter root(d.image, d.root());
   root.add(FatEntry{"FIRST", 0x10, 10});
   root.add(FatEntry{"SECOND", 0x10, 600});
+  root.add(FatEntry{"THIRD", 0x10, 100});
   d.folder(10, 0);
+  d.folder(100, 0);
   d.folder(600, 0).add(FatEntry{"INSIDE  TXT", 0x20, 700, 10});
-  const std::uint64_t bad = d.image.clusterSector(100);
+  const std::uint64_t bad = d.image.clusterSector(10);
   SourceFactory sources = [bytes = d.disk.bytes(), bad]() -> std::unique_ptr<storage::SectorSource> {
     return std::make_unique<FailingSource>(bytes, bad);
   };
   auto ran = scan(d.input(), sources);
   EXPECT_EQ(keysOf(test::listEverything(*ran.search)),
-            (std::set<std::string>{"ORV_Miscellaneous", "SECOND", "SECOND/INSIDE.TXT"}));
+            (std::set<std::string>{"ORV_Miscellaneous", "SECOND", "SECOND/INSIDE.TXT", "THIRD"}));
+  EXPECT_EQ(ran.outcome.counters.unreadableSectors, storage::kRetrySectors);
+  ASSERT_TRUE(ran.outcome.counters.firstError);
+  EXPECT_LE(ran.outcome.counters.firstError->sector, bad);
 }
 
 TEST(FatSearch, DeviceThatDoesNotOpenFindsNothing) {
@@ -562,7 +574,7 @@ TEST(FatSearch, DeviceThatDoesNotOpenFindsNothing) {
   writeStandardTree(d);
   auto ran = scan(d.input(), [] { return std::unique_ptr<storage::SectorSource>{}; });
   EXPECT_TRUE(ran.outcome.nothingFound);
-  EXPECT_TRUE(ran.outcome.message.empty());
+  EXPECT_EQ(ran.outcome.end, ScanEnd::DeviceUnavailable);
   EXPECT_TRUE(test::listEverything(*ran.search).empty());
 }
 
@@ -623,7 +635,7 @@ TEST(FatSearch, ReportsItsStagesAndBlocks) {
   Disk d(true, 1100);
   writeStandardTree(d);
   StageRecorder progress;
-  auto ran = scan(d.input(), d.sources(), ScanControl{}, &progress);
+  auto ran = scan(d.input(), d.sources(), ScanContext{}, &progress);
   const std::uint64_t start = d.image.clusterSector(2);
   EXPECT_EQ(progress.stages, (std::vector<ScanStage>{ScanStage::Validating, ScanStage::Scanning,
                                                      ScanStage::SearchingLost, ScanStage::Storing}));
@@ -635,7 +647,7 @@ TEST(FatSearch, ParameterSearchReportsEverySectorItReads) {
   Disk d(true, 600, false);
   writeStandardTree(d);
   StageRecorder progress;
-  auto ran = scan(d.input(), d.sources(), ScanControl{}, &progress);
+  auto ran = scan(d.input(), d.sources(), ScanContext{}, &progress);
   ASSERT_GE(progress.stages.size(), 2u);
   EXPECT_EQ(progress.stages[1], ScanStage::CalculatingParams);
   ASSERT_FALSE(progress.totals.empty());

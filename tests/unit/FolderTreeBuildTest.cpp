@@ -74,7 +74,7 @@ TEST(FolderTreeBuild, FolderWhoseParentWasNotFoundHangsUnderTheOrphanFolder) {
   const auto tree = build(std::move(table));
   EXPECT_EQ(allPaths(tree), (std::vector<std::string>{kOrphanFolderName, std::string(kOrphanFolderName) + "/DIR2",
                                                       std::string(kOrphanFolderName) + "/DIR2/Child"}));
-  const auto node = tree.nodeForId(40);
+  const auto node = tree.nodeFor({0, 40});
   ASSERT_TRUE(node);
   EXPECT_EQ(tree.recordOf(*node)->parentId, kOrphanFolderId);
 }
@@ -98,7 +98,7 @@ TEST(FolderTreeBuild, EmptyScanLeavesRootAndTheOrphanFolder) {
 }
 
 TEST(FolderTreeBuild, UnnamedFoldersCountOnAcrossBuilds) {
-  const auto nameOf = [](const ResultTree& tree) { return tree.node(*tree.nodeForId(5)).text; };
+  const auto nameOf = [](const ResultTree& tree) { return tree.node(*tree.nodeFor({0, 5})).text; };
   auto first = withOrphanRow();
   first.add(row("", 5, 0));
   first.add(row("", 6, 5));
@@ -107,7 +107,7 @@ TEST(FolderTreeBuild, UnnamedFoldersCountOnAcrossBuilds) {
   const auto a = build(std::move(first));
   const auto b = build(std::move(second));
   // Root-level rows keep their (empty) name; attached rows draw a number.
-  const std::string childName = a.node(*a.nodeForId(6)).text;
+  const std::string childName = a.node(*a.nodeFor({0, 6})).text;
   ASSERT_EQ(childName.rfind("DIR_", 0), 0u) << childName;
   EXPECT_EQ(nameOf(a), "");
   EXPECT_EQ(nameOf(b), "");
@@ -115,7 +115,7 @@ TEST(FolderTreeBuild, UnnamedFoldersCountOnAcrossBuilds) {
   third.add(row("", 8, 5));  // parent 5 missing: attached under the orphan folder
   const auto c = build(std::move(third));
   const int before = std::stoi(childName.substr(4));
-  EXPECT_GT(std::stoi(c.node(*c.nodeForId(8)).text.substr(4)), before);
+  EXPECT_GT(std::stoi(c.node(*c.nodeFor({0, 8})).text.substr(4)), before);
 }
 
 TEST(FolderTreeBuild, DeferredFolderWhoseParentIsAlreadyInTheTreeIsNotAnOrphan) {
@@ -128,7 +128,7 @@ TEST(FolderTreeBuild, DeferredFolderWhoseParentIsAlreadyInTheTreeIsNotAnOrphan) 
   table.markOrphans(kNtfsRootId, tree);
   table.sortByParent();
   table.attachAll(tree);
-  const auto child = tree.nodeForId(70);
+  const auto child = tree.nodeFor({0, 70});
   ASSERT_TRUE(child);
   EXPECT_EQ(tree.node(*child).parent, parent);
 }
@@ -138,8 +138,8 @@ TEST(FolderTreeBuild, DeletedFlagStaysWithItsFolder) {
   table.add(row("Gone", 5, 0, true));
   table.add(row("Kept", 6, 0));
   const auto tree = build(std::move(table));
-  EXPECT_TRUE(tree.recordOf(*tree.nodeForId(5))->deleted);
-  EXPECT_FALSE(tree.recordOf(*tree.nodeForId(6))->deleted);
+  EXPECT_TRUE(tree.recordOf(*tree.nodeFor({0, 5}))->deleted);
+  EXPECT_FALSE(tree.recordOf(*tree.nodeFor({0, 6}))->deleted);
 }
 
 TEST(ResultTree, LoadingALogInsertsTheSameIdAgain) {

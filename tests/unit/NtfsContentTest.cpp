@@ -62,9 +62,9 @@ struct Volume {
   };
   Written write(const std::string& path, std::optional<results::ContentRow> row = std::nullopt) {
     auto search = BasicSearch::create(volume.input(), test::memoryImage(disk.bytes()));
-    ScanControl control;
+    ScanContext context;
     ScanProgress quiet;
-    (void)search->run(control, quiet);
+    (void)search->run(context, quiet);
     if (!row) {
       const auto all = test::listEverything(*search);
       const auto it = all.find(path);
@@ -157,7 +157,7 @@ TEST(NtfsContent, RecordThatIsNotThereHasNoContent) {
   row.name = "ghost.txt";
   row.size = 100;
   row.id = 40;
-  row.debugSelf = 3000;  // zeros: no "FILE" record
+  row.locator = results::NtfsFileLocator{0, 40, 3000};  // zeros: no "FILE" record
   EXPECT_EQ(v.write("", row).result.status, WriteStatus::NoContent);
 }
 

@@ -77,12 +77,12 @@ TEST_P(NtfsFixtures, ShowsEveryTruthEntry) {
   if (c.image.empty()) GTEST_SKIP() << "reference images not unpacked";
   ASSERT_TRUE(fs::exists(c.image)) << c.image;
   const auto image = std::make_shared<const std::vector<std::byte>>(readImage(c.image));
-  auto search = BasicSearch::create(ScanInput{c.image.string(), "NTFS", c.firstSector, c.endSector},
+  auto search = BasicSearch::create(ScanInput{c.image.string(), FileSystemKind::Ntfs, c.firstSector, c.endSector},
                                     [image] { return std::make_unique<SharedImage>(image); });
-  ScanControl control;
+  ScanContext context;
   ScanProgress progress;
-  const auto outcome = search->run(control, progress);
-  EXPECT_FALSE(outcome.stopped);
+  const auto outcome = search->run(context, progress);
+  EXPECT_FALSE(outcome.stopped());
   EXPECT_FALSE(outcome.nothingFound);
 
   const auto shown = test::allShown(*search);

@@ -49,10 +49,10 @@ struct Scanned {
 Scanned scan(DiskBuilder& disk, const ScanInput& input, std::uint64_t stopAfter = 0, ScanProgress* progress = nullptr) {
   const auto bytes = std::make_shared<const std::vector<std::byte>>(disk.bytes());
   auto search = BasicSearch::create(input, [bytes] { return std::make_unique<storage::MemorySectorSource>(*bytes); });
-  ScanControl control(nullptr, stopAfter);
+  ScanContext context({}, nullptr, stopAfter);
   ScanProgress quiet;
   Scanned out{std::move(search), {}};
-  out.outcome = out.search->run(control, progress != nullptr ? *progress : quiet);
+  out.outcome = out.search->run(context, progress != nullptr ? *progress : quiet);
   return out;
 }
 
@@ -84,9 +84,9 @@ TEST(NtfsSearch, BuildsTheTreeAndListsFiles) {
   EXPECT_EQ(a->size, 350u);
   EXPECT_EQ(a->type, signature::fileTypeDescription(".txt", "a.txt"));
   EXPECT_EQ(a->id, 18u);
-  EXPECT_EQ(a->debugSelf, volume.recordSector(18));
-  EXPECT_EQ(a->debugParent, 16u);
-  EXPECT_EQ(a->debugTreeItem, 0u);
+  EXPECT_EQ(results::debugSelf(*a), volume.recordSector(18));
+  EXPECT_EQ(results::debugParent(*a), 16u);
+  EXPECT_EQ(results::debugTreeItem(*a), 0u);
   EXPECT_FALSE(a->deleted);
   EXPECT_EQ(results::rowDateText(*a), "02-JAN-2020");
   EXPECT_EQ(results::rowTimeText(*a), "03:04:05");
@@ -179,7 +179,7 @@ TEST(NtfsSearch, FragmentedMftCountsRecordsAcrossExtents) {
   volume.put(17, folder(5, u"Frag"));
   const auto paths = shown(disk, volume.input());
   EXPECT_EQ(keys(paths), (std::vector<std::string>{"$MFT", "Frag", "Frag/f.txt", "Frag/sub", "ORV_Miscellaneous"}));
-  EXPECT_EQ(test::rowAt(paths, "Frag/f.txt")->debugSelf, 50u * 8 + 2);
+  EXPECT_EQ(results::debugSelf(*test::rowAt(paths, "Frag/f.txt")), 50u * 8 + 2);
   EXPECT_EQ(test::rowAt(paths, "Frag/sub")->id, 12u);
 }
 
@@ -229,7 +229,7 @@ TEST(NtfsSearch, StopAttachesWhatWasFound) {
   volume.put(18, file(16, u"k.txt"));
   volume.put(20, folder(5, u"Late"));
   auto scanned = scan(disk, volume.input(), 18);  // records 0 to 17
-  EXPECT_TRUE(scanned.outcome.stopped);
+  EXPECT_TRUE(scanned.outcome.stopped());
   EXPECT_EQ(keys(test::allShown(*scanned.search)),
             (std::vector<std::string>{"$MFT", "Early", "ORV_Miscellaneous", "ORV_Miscellaneous/Kid"}));
 }
@@ -275,12 +275,14 @@ TEST(NtfsSearch, NoMftGivesRootOnly) {
   }
 }
 
-TEST(NtfsSearch, DeviceThatDoesNotOpenFindsNothing) {
-  ScanInput input{"memory", "NTFS", 0, 4096};
+TEST(NtfsSearch, DeviceThatDoesNotOpenFindsNothingAndSaysSo) {
+  ScanInput input{"memory", FileSystemKind::Ntfs, 0, 4096};
   auto search = BasicSearch::create(input, [] { return std::unique_ptr<storage::SectorSource>(); });
-  ScanControl control;
+  ScanContext context;
   ScanProgress progress;
-  EXPECT_TRUE(search->run(control, progress).nothingFound);
+  const auto outcome = search->run(context, progress);
+  EXPECT_TRUE(outcome.nothingFound);
+  EXPECT_EQ(outcome.end, ScanEnd::DeviceUnavailable);
 }
 
 class Recorder final : public ScanProgress {
@@ -321,10 +323,11 @@ TEST(NtfsSearch, ListingStopsAtThePopulationStop) {
     void row(const results::ContentRow&) override { ++count; }
     int count = 0;
   } rows;
-  const std::atomic<bool> stop{true};
+  std::stop_source stop;
+  stop.request_stop();
   results::NodeId root = results::kNoNode;
   scanned.search->readTree([&](const results::ResultTree& tree) { root = tree.firstItem(); });
-  EXPECT_FALSE(scanned.search->list(root, stop, rows));
+  EXPECT_FALSE(scanned.search->list(root, stop.get_token(), rows));
   EXPECT_EQ(rows.count, 0);
 }
 

@@ -50,7 +50,7 @@ class FakeResult final : public RecoveredResult {
   }
 
   void readTree(const std::function<void(const ResultTree&)>& reader) const override { reader(tree); }
-  bool list(NodeId node, const std::atomic<bool>&, ListingSink& sink) override {
+  bool list(NodeId node, std::stop_token, ListingSink& sink) override {
     ++listings[node];
     for (const NodeId child : tree.node(node).children) {
       ContentRow row;
@@ -70,8 +70,8 @@ class FakeResult final : public RecoveredResult {
     // Two units, the flags polled before each, as the engines do.
     const std::size_t half = content.size() / 2;
     for (const auto& part : {content.substr(0, half), content.substr(half)}) {
-      if (control.abort != nullptr && control.abort->load()) return {WriteStatus::Aborted, 0, 0, 0};
-      if (control.skip != nullptr && control.skip->load()) return {WriteStatus::Skipped, 0, 0, 0};
+      if (control.abort.stop_requested()) return {WriteStatus::Aborted, 0, 0, 0};
+      if (control.skip.stop_requested()) return {WriteStatus::Skipped, 0, 0, 0};
       if (const int error = out.write(std::as_bytes(std::span(part.data(), part.size()))); error != 0) {
         return {WriteStatus::OutputFailed, 0, 0, error};
       }
@@ -99,9 +99,8 @@ class FakeResult final : public RecoveredResult {
 };
 
 SavePlan plan(FakeResult& result, const SaveRequest& request) {
-  const std::atomic<bool> stop{false};
   CountProgress quiet;
-  return planSave(result, request, stop, quiet);
+  return planSave(result, request, {}, quiet);
 }
 
 std::vector<std::string> filePaths(const SavePlan& p) {
@@ -169,9 +168,10 @@ TEST(SavePlan, RowsOfAContentListKeepTheirFolderPath) {
 
 TEST(SavePlan, StopEndsTheCount) {
   FakeResult result;
-  const std::atomic<bool> stop{true};
+  std::stop_source stop;
+  stop.request_stop();
   CountProgress quiet;
-  EXPECT_TRUE(planSave(result, {{result.root}, kNoNode, {}}, stop, quiet).stopped);
+  EXPECT_TRUE(planSave(result, {{result.root}, kNoNode, {}}, stop.get_token(), quiet).stopped);
 }
 
 TEST(FreeName, FirstFreeNumberInPlaceOfTheLastDot) {
@@ -196,10 +196,10 @@ struct Saved {
 };
 
 Saved saveAll(FakeResult& result, const fs::path& dest, std::vector<ExistsAnswer> answers,
-              std::atomic<bool>* abort = nullptr, std::atomic<bool>* skip = nullptr) {
+              std::stop_token abort = {}, SkipSignal* skip = nullptr) {
   Saved saved;
   SaveControl control;
-  control.abort = abort;
+  control.abort = std::move(abort);
   control.skip = skip;
   std::size_t next = 0;
   control.ask = [&](const fs::path& target, const fs::path&) {
@@ -270,11 +270,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RunSave, StopEndsAfterTheCurrentUnitAndLeavesNoPartialFile) {
   FakeResult result;
   test::TempDir dest;
-  std::atomic<bool> abort{false};
+  std::stop_source abort;
   result.duringWrite = [&](const ContentRow& row) {
-    if (row.name == "a.txt") abort = true;
+    if (row.name == "a.txt") abort.request_stop();
   };
-  const auto saved = saveAll(result, dest.path(), {}, &abort);
+  const auto saved = saveAll(result, dest.path(), {}, abort.get_token());
   EXPECT_TRUE(saved.summary.aborted);
   EXPECT_FALSE(fs::exists(dest / "Docs/a.txt"));
   EXPECT_FALSE(fs::exists(dest / "Docs/b_c.txt"));
@@ -286,17 +286,17 @@ TEST(RunSave, StopEndsAfterTheCurrentUnitAndLeavesNoPartialFile) {
 TEST(RunSave, SkipAbandonsTheCurrentFileOnly) {
   FakeResult result;
   test::TempDir dest;
-  std::atomic<bool> skip{false};
+  SkipSignal skip;
   result.duringWrite = [&](const ContentRow& row) {
-    if (row.name == "a.txt") skip = true;
+    if (row.name == "a.txt") skip.request();
   };
-  const auto saved = saveAll(result, dest.path(), {}, nullptr, &skip);
+  const auto saved = saveAll(result, dest.path(), {}, {}, &skip);
   EXPECT_FALSE(saved.summary.aborted);
   EXPECT_EQ(saved.summary.filesSkipped, 1u);
   EXPECT_FALSE(fs::exists(dest / "Docs/a.txt"));
   EXPECT_EQ(readText(dest / "Docs/b_c.txt"), "b/c.txtb/c.txtb/c.tx");
   EXPECT_TRUE(fs::exists(dest / "Docs/Deep/d.txt"));
-  EXPECT_FALSE(skip.load());
+  EXPECT_FALSE(skip.next().stop_requested());
 }
 
 TEST(RunSave, FailuresAreListedAndTheSaveGoesOn) {

@@ -13,7 +13,7 @@
 #include "common/ByteView.h"
 #include "ondisk/Sector.h"
 
-namespace dravel::basic::fat {
+namespace dravel::fat {
 
 inline constexpr std::size_t kEntrySize = 32;
 inline constexpr std::size_t kEntriesPerSector = kSectorSize / kEntrySize;
@@ -117,4 +117,4 @@ using PreviousSector = std::function<std::optional<SectorBuffer>(std::size_t ste
 // there is no long name.
 [[nodiscard]] std::string displayName(const std::string& longName, const ShortName& shortName);
 
-}  // namespace dravel::basic::fat
+}  // namespace dravel::fat

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "results/RecoveredResult.h"
+#include "RecoveredResult.h"
 #include "storage/SectorSource.h"
 
-namespace dravel::basic {
+namespace dravel::results {
 
 // Sectors per read request and per output write: 1 MiB.
 inline constexpr std::uint32_t kCopyBufferSectors = 2048;
@@ -28,7 +28,7 @@ class ContentCopier {
  public:
   // `size` bytes go to `out`; bytes past `validBytes` are zeros whatever the
   // medium holds there (NTFS's initialized size).
-  ContentCopier(storage::SectorSource& source, results::ContentOutput& out, const results::WriteControl& control,
+  ContentCopier(storage::SectorSource& source, ContentOutput& out, const WriteControl& control,
                 std::uint64_t size, const CopyBounds& bounds, std::uint64_t validBytes = UINT64_MAX);
 
   // The next `count` sectors of content from `first` on. False once the
@@ -41,7 +41,7 @@ class ContentCopier {
 
   // Pads a content shorter than its size with zeros (counted unreadable),
   // writes what is buffered and says how it ended.
-  results::WriteResult finish();
+  WriteResult finish();
 
  private:
   [[nodiscard]] bool ended() const;
@@ -54,8 +54,8 @@ class ContentCopier {
   void blankPastValid(std::byte* at, std::size_t bytes);
 
   storage::SectorSource& m_source;
-  results::ContentOutput& m_out;
-  const results::WriteControl& m_control;
+  ContentOutput& m_out;
+  const WriteControl& m_control;
   std::uint64_t m_size;
   CopyBounds m_bounds;
   std::uint64_t m_validBytes;
@@ -64,8 +64,8 @@ class ContentCopier {
   std::uint64_t m_emitted = 0;    // bytes of content produced (written + buffered)
   std::uint64_t m_written = 0;
   std::uint64_t m_unreadableUnits = 0;
-  results::WriteStatus m_status = results::WriteStatus::Written;
+  WriteStatus m_status = WriteStatus::Written;
   int m_outputError = 0;
 };
 
-}  // namespace dravel::basic
+}  // namespace dravel::results

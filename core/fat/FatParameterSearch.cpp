@@ -1,11 +1,14 @@
 #include "FatParameterSearch.h"
 
+#include <algorithm>
 #include <bit>
+#include <span>
+#include <vector>
 
 #include "FatDirectoryEntry.h"
 #include "FatVolume.h"
 
-namespace dravel::basic::fat {
+namespace dravel::fat {
 
 namespace {
 
@@ -76,27 +79,59 @@ std::optional<partitions::PartitionRecord> fromWitnesses(const Witness& first, c
 }
 
 // The witness a sector gives, when it begins a directory cluster.
-std::optional<Witness> witnessAt(storage::SectorSource& source, std::uint64_t sector, bool fat32) {
-  const auto buffer = storage::readSector(source, sector);
-  if (!buffer) return std::nullopt;
-  const ByteView view(*buffer);
-  if (!beginsWithDotEntries(view)) return std::nullopt;
-  return Witness{sector, *firstClusterOf(*view.sub(0, kEntrySize), fat32)};
+std::optional<Witness> witnessAt(ByteView sector, std::uint64_t number, bool fat32) {
+  if (!beginsWithDotEntries(sector)) return std::nullopt;
+  return Witness{number, *firstClusterOf(*sector.sub(0, kEntrySize), fat32)};
 }
+
+// Hands out the sectors of a range one at a time from reads of a block; a
+// block that cannot be read is read again sector by sector.
+class SectorCursor {
+ public:
+  explicit SectorCursor(storage::SectorSource& source) : m_source(source), m_block(kBlockSectors * kSectorSize) {}
+
+  // The sector's bytes, or nullopt when it cannot be read. `end` bounds the
+  // blocks read.
+  std::optional<ByteView> at(std::uint64_t sector, std::uint64_t end) {
+    if (!m_first || sector < *m_first || sector - *m_first >= m_count) load(sector, end);
+    if (!m_first || sector - *m_first >= m_count) {
+      if (!m_source.read(sector, 1, m_single)) return std::nullopt;
+      return ByteView(m_single);
+    }
+    return *ByteView(m_block).sub(static_cast<std::size_t>(sector - *m_first) * kSectorSize, kSectorSize);
+  }
+
+ private:
+  static constexpr std::uint32_t kBlockSectors = 512;
+
+  void load(std::uint64_t sector, std::uint64_t end) {
+    m_first.reset();
+    const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(kBlockSectors, end - sector));
+    if (!m_source.read(sector, count, std::span(m_block).first(std::size_t{count} * kSectorSize))) return;
+    m_first = sector;
+    m_count = count;
+  }
+
+  storage::SectorSource& m_source;
+  std::vector<std::byte> m_block;
+  SectorBuffer m_single{};
+  std::optional<std::uint64_t> m_first;
+  std::uint32_t m_count = 0;
+};
 
 }  // namespace
 
 ParameterSearchResult searchPartitionParameters(storage::SectorSource& source, bool fat32,
-                                                partitions::PartitionRange range, ScanControl& control,
-                                                ScanProgress& progress) {
-  progress.stage(ScanStage::CalculatingParams);
+                                                partitions::PartitionRange range, ScanContext& context) {
   const std::uint32_t reserved = reservedSectors(source, fat32, range);
-  progress.total(range.endSector, range.firstSector, range.endSector);
+  context.progress().total(range.endSector, range.firstSector, range.endSector);
+  SectorCursor cursor(source);
   std::optional<Witness> first;
   for (std::uint64_t sector = range.firstSector; sector < range.endSector; ++sector) {
-    if (control.stopRequested()) return {std::nullopt, true};
-    progress.position(sector, sector);
-    const auto witness = witnessAt(source, sector, fat32);
+    if (context.stopRequested()) return {std::nullopt, true};
+    context.progress().position(sector, sector);
+    const auto bytes = cursor.at(sector, range.endSector);
+    const auto witness = bytes ? witnessAt(*bytes, sector, fat32) : std::nullopt;
     if (!witness) continue;
     // The first witness stays; a later one that does not fit it is dropped.
     if (!first) {
@@ -108,4 +143,4 @@ ParameterSearchResult searchPartitionParameters(storage::SectorSource& source, b
   return {};
 }
 
-}  // namespace dravel::basic::fat
+}  // namespace dravel::fat

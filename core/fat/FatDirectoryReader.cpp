@@ -1,15 +1,17 @@
 #include "FatDirectoryReader.h"
 
-namespace dravel::basic::fat {
+#include "ClusterChain.h"
+
+namespace dravel::fat {
 
 namespace {
 
 enum class SectorEnd { Continue, DirectoryEnded, Stopped };
 
 SectorEnd readSectorEntries(ByteView sector, bool fat32, EndMarkerRule rule, const PreviousSector& previous,
-                            const std::atomic<bool>& populationStop, const EntryVisitor& visit) {
+                            std::stop_token populationStop, const EntryVisitor& visit) {
   for (std::size_t offset = 0; offset < kSectorSize; offset += kEntrySize) {
-    if (populationStop.load()) return SectorEnd::Stopped;
+    if (populationStop.stop_requested()) return SectorEnd::Stopped;
     const auto entry = decodeEntry(*sector.sub(offset, kEntrySize), fat32);
     if (entry->kind == EntryKind::End) {
       return rule == EndMarkerRule::EndsDirectory ? SectorEnd::DirectoryEnded : SectorEnd::Continue;
@@ -23,10 +25,29 @@ SectorEnd readSectorEntries(ByteView sector, bool fat32, EndMarkerRule rule, con
   return SectorEnd::Continue;
 }
 
+void appendRange(std::vector<std::uint64_t>& sectors, std::uint64_t from, std::uint64_t count, std::uint64_t end) {
+  for (std::uint64_t s = from; s < end && s - from < count; ++s) sectors.push_back(s);
+}
+
 }  // namespace
 
+std::vector<std::uint64_t> directorySectors(const FatVolume& volume, storage::SectorSource& source,
+                                            std::uint64_t folderId, std::stop_token populationStop) {
+  std::vector<std::uint64_t> sectors;
+  if (folderId == 0 && !volume.fat32) {
+    appendRange(sectors, volume.record.rootStartSec, volume.record.rootSec, volume.endSector);
+    return sectors;
+  }
+  const std::uint64_t first = folderId == 0 ? volume.rootCluster() : folderId;
+  FatTable fat(volume, source, volume.record.firstFat);
+  for (const std::uint32_t cluster : chainClusters(fat, first, directoryChainLimit(volume), populationStop)) {
+    appendRange(sectors, *volume.clusterSector(cluster), volume.record.spc, volume.endSector);
+  }
+  return sectors;
+}
+
 bool readDirectoryEntries(storage::SectorSource& source, const std::vector<std::uint64_t>& sectors, bool fat32,
-                          EndMarkerRule rule, const std::atomic<bool>& populationStop, const EntryVisitor& visit) {
+                          EndMarkerRule rule, std::stop_token populationStop, const EntryVisitor& visit) {
   for (std::size_t i = 0; i < sectors.size(); ++i) {
     const auto buffer = storage::readSector(source, sectors[i]);
     if (!buffer) return true;
@@ -49,7 +70,7 @@ bool readDirectoryEntries(storage::SectorSource& source, const std::vector<std::
 std::unordered_map<std::uint32_t, FolderName> subfolderNames(storage::SectorSource& source,
                                                              const std::vector<std::uint64_t>& sectors, bool fat32,
                                                              EndMarkerRule rule,
-                                                             const std::atomic<bool>& populationStop) {
+                                                             std::stop_token populationStop) {
   std::unordered_map<std::uint32_t, FolderName> names;
   readDirectoryEntries(source, sectors, fat32, rule, populationStop,
                        [&names](const DirectoryEntry& entry, const std::string& name) {
@@ -60,4 +81,4 @@ std::unordered_map<std::uint32_t, FolderName> subfolderNames(storage::SectorSour
   return names;
 }
 
-}  // namespace dravel::basic::fat
+}  // namespace dravel::fat

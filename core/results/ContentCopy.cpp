@@ -5,12 +5,10 @@
 
 #include "ondisk/Sector.h"
 
-namespace dravel::basic {
+namespace dravel::results {
 
-using results::WriteStatus;
-
-ContentCopier::ContentCopier(storage::SectorSource& source, results::ContentOutput& out,
-                             const results::WriteControl& control, std::uint64_t size, const CopyBounds& bounds,
+ContentCopier::ContentCopier(storage::SectorSource& source, ContentOutput& out,
+                             const WriteControl& control, std::uint64_t size, const CopyBounds& bounds,
                              std::uint64_t validBytes)
     : m_source(source),
       m_out(out),
@@ -28,9 +26,9 @@ ContentCopier::ContentCopier(storage::SectorSource& source, results::ContentOutp
 bool ContentCopier::ended() const { return m_status != WriteStatus::Written || m_emitted >= m_size; }
 
 bool ContentCopier::pollStop() {
-  if (m_control.abort != nullptr && m_control.abort->load(std::memory_order_relaxed)) {
+  if (m_control.abort.stop_requested()) {
     m_status = WriteStatus::Aborted;
-  } else if (m_control.skip != nullptr && m_control.skip->load(std::memory_order_relaxed)) {
+  } else if (m_control.skip.stop_requested()) {
     m_status = WriteStatus::Skipped;
   }
   return m_status != WriteStatus::Written;
@@ -140,10 +138,10 @@ bool ContentCopier::zeros(std::uint64_t bytes, bool unreadable) {
   return !ended();
 }
 
-results::WriteResult ContentCopier::finish() {
+WriteResult ContentCopier::finish() {
   if (m_status == WriteStatus::Written && m_emitted < m_size) (void)zeros(remaining(), true);
   if (m_status == WriteStatus::Written) (void)flush();
   return {m_status, m_written, m_unreadableUnits, m_outputError};
 }
 
-}  // namespace dravel::basic
+}  // namespace dravel::results

@@ -4,16 +4,16 @@
 // deleted file's cleared chain leaves it), and the copy of those clusters
 // cut at the file's size.
 
-#include <atomic>
 #include <cstdint>
+#include <stop_token>
 #include <vector>
 
 #include "FatVolume.h"
-#include "results/ContentRow.h"
+#include "results/ContentLocator.h"
 #include "results/RecoveredResult.h"
 #include "storage/SectorSource.h"
 
-namespace dravel::basic::fat {
+namespace dravel::fat {
 
 struct ClusterRun {
   std::uint64_t first = 0;
@@ -32,12 +32,12 @@ struct FileClusters {
 // clusters (a longer one, or one that loops, is given up after `needed` + 1).
 // `stop` ends a long walk early (the result is then not to be used).
 [[nodiscard]] FileClusters fileClusters(const FatVolume& volume, storage::SectorSource& source, std::uint64_t first,
-                                        std::uint64_t needed, const std::atomic<bool>* stop = nullptr);
+                                        std::uint64_t needed, std::stop_token stop = {});
 
-// Writes the content of a file row (first cluster in `debugSelf`, size in
-// `size`); a size of 0 writes nothing.
+// Writes the content the locator names (first cluster and size); a size of
+// 0 writes nothing.
 [[nodiscard]] results::WriteResult writeFatFile(const FatVolume& volume, storage::SectorSource& source,
-                                                const results::ContentRow& row, results::ContentOutput& out,
+                                                const results::FatFileLocator& file, results::ContentOutput& out,
                                                 const results::WriteControl& control);
 
-}  // namespace dravel::basic::fat
+}  // namespace dravel::fat

@@ -3,7 +3,7 @@
 // their display names; and, from the same reading, the names a directory
 // gives its subfolders.
 
-#include <atomic>
+#include <stop_token>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,9 +11,17 @@
 #include <vector>
 
 #include "FatDirectoryEntry.h"
+#include "FatVolume.h"
 #include "storage/SectorSource.h"
 
-namespace dravel::basic::fat {
+namespace dravel::fat {
+
+// The sectors of a directory in reading order: for the root (`folderId` 0)
+// the fixed root area on FAT16 or the root cluster's chain on FAT32;
+// otherwise the chain from `folderId`, at most a directory's largest size.
+// Only sectors inside the volume.
+[[nodiscard]] std::vector<std::uint64_t> directorySectors(const FatVolume& volume, storage::SectorSource& source,
+                                                          std::uint64_t folderId, std::stop_token populationStop);
 
 enum class EndMarkerRule {
   EndsSector,     // the FAT16 root area when listing: later sectors are still read
@@ -29,7 +37,7 @@ using EntryVisitor = std::function<void(const DirectoryEntry& entry, const std::
 // `rule` says, or when the population stop is raised (checked per entry).
 // False when the population stop ended it.
 bool readDirectoryEntries(storage::SectorSource& source, const std::vector<std::uint64_t>& sectors, bool fat32,
-                          EndMarkerRule rule, const std::atomic<bool>& populationStop, const EntryVisitor& visit);
+                          EndMarkerRule rule, std::stop_token populationStop, const EntryVisitor& visit);
 
 struct FolderName {
   std::string name;
@@ -42,6 +50,6 @@ struct FolderName {
 // later entry replaces an earlier one. File entries name no folders.
 [[nodiscard]] std::unordered_map<std::uint32_t, FolderName> subfolderNames(
     storage::SectorSource& source, const std::vector<std::uint64_t>& sectors, bool fat32, EndMarkerRule rule,
-    const std::atomic<bool>& populationStop);
+    std::stop_token populationStop);
 
-}  // namespace dravel::basic::fat
+}  // namespace dravel::fat

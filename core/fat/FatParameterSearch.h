@@ -8,23 +8,23 @@
 #include <cstdint>
 #include <optional>
 
-#include "ScanControl.h"
+#include "common/ScanContext.h"
 #include "partitions/PartitionParameters.h"
 #include "partitions/PartitionRecord.h"
 #include "storage/SectorSource.h"
 
-namespace dravel::basic::fat {
+namespace dravel::fat {
 
 struct ParameterSearchResult {
   std::optional<partitions::PartitionRecord> record;  // nullopt: not found (or stopped)
   bool stopped = false;
 };
 
-// Reads one sector at a time from the first to the end sector, reporting
-// each sector's number; a sector that cannot be read is passed over. Polls
-// the stop once per sector.
+// Examines every sector from the first to the end sector (read in large
+// blocks), reporting each sector's number to the context's progress after
+// setting the total; a sector that cannot be read is passed over. Polls the
+// stop once per sector.
 [[nodiscard]] ParameterSearchResult searchPartitionParameters(storage::SectorSource& source, bool fat32,
-                                                              partitions::PartitionRange range, ScanControl& control,
-                                                              ScanProgress& progress);
+                                                              partitions::PartitionRange range, ScanContext& context);
 
-}  // namespace dravel::basic::fat
+}  // namespace dravel::fat

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <vector>
 
-#include "storage/SectorSource.h"
+#include "SectorSource.h"
 
-namespace dravel::basic {
+namespace dravel::storage {
 
 class SourcePool;
 
@@ -19,7 +19,7 @@ class SourcePool;
 class SourceLease {
  public:
   SourceLease() = default;
-  SourceLease(std::unique_ptr<storage::SectorSource> source, SourcePool* pool)
+  SourceLease(std::unique_ptr<SectorSource> source, SourcePool* pool)
       : m_source(std::move(source)), m_pool(pool) {}
   ~SourceLease();
   SourceLease(SourceLease&& other) noexcept = default;
@@ -27,21 +27,21 @@ class SourceLease {
   SourceLease(const SourceLease&) = delete;
   SourceLease& operator=(const SourceLease&) = delete;
 
-  [[nodiscard]] storage::SectorSource& operator*() const { return *m_source; }
-  [[nodiscard]] storage::SectorSource* operator->() const { return m_source.get(); }
-  [[nodiscard]] storage::SectorSource* get() const { return m_source.get(); }
+  [[nodiscard]] SectorSource& operator*() const { return *m_source; }
+  [[nodiscard]] SectorSource* operator->() const { return m_source.get(); }
+  [[nodiscard]] SectorSource* get() const { return m_source.get(); }
   [[nodiscard]] explicit operator bool() const { return m_source != nullptr; }
 
  private:
   void giveBack();
 
-  std::unique_ptr<storage::SectorSource> m_source;
+  std::unique_ptr<SectorSource> m_source;
   SourcePool* m_pool = nullptr;
 };
 
 class SourcePool {
  public:
-  using Factory = std::function<std::unique_ptr<storage::SectorSource>()>;
+  using Factory = std::function<std::unique_ptr<SectorSource>()>;
   explicit SourcePool(Factory factory) : m_factory(std::move(factory)) {}
 
   // An idle reader, or a new one; an empty lease when the device does not open.
@@ -49,14 +49,14 @@ class SourcePool {
 
  private:
   friend class SourceLease;
-  void giveBack(std::unique_ptr<storage::SectorSource> source);
+  void giveBack(std::unique_ptr<SectorSource> source);
 
   // A few idle readers cover the scan, a listing and a save at once.
   static constexpr std::size_t kMaxIdle = 4;
 
   Factory m_factory;
   std::mutex m_mutex;
-  std::vector<std::unique_ptr<storage::SectorSource>> m_idle;
+  std::vector<std::unique_ptr<SectorSource>> m_idle;
 };
 
-}  // namespace dravel::basic
+}  // namespace dravel::storage

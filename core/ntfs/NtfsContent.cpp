@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "ContentCopy.h"
+#include "results/ContentCopy.h"
 
-namespace dravel::basic {
+namespace dravel::ntfs {
 
 using results::WriteResult;
 using results::WriteStatus;
@@ -19,9 +19,9 @@ std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
 // The record through the MFT's extents when they agree with the row (a
 // record split between two extents is then read whole), else at its sector.
 std::optional<MftRecordBuffer> readFileRecord(storage::SectorSource& source, const ondisk::MftLayout& mft,
-                                              const results::ContentRow& row) {
-  auto record = mft.recordSector(row.id) == row.debugSelf ? readRecordByIndex(source, mft, row.id)
-                                                          : readRecordAt(source, row.debugSelf);
+                                              const results::NtfsFileLocator& file) {
+  auto record = mft.recordSector(file.record) == file.recordSector ? readRecordByIndex(source, mft, file.record)
+                                                                   : readRecordAt(source, file.recordSector);
   if (!record || !prepareRecord(*record)) return std::nullopt;
   return record;
 }
@@ -40,7 +40,7 @@ WriteResult writeResident(const std::vector<std::byte>& value, std::uint64_t siz
 // One run: a sparse run is zeros; a run that starts before the volume (a
 // negative cluster) or whose sector number overflows holds nothing to read;
 // the copier makes zeros of whatever lies past the volume's end.
-bool copyRun(ContentCopier& copier, const NtfsVolumeBounds& volume, const ondisk::DataRun& run) {
+bool copyRun(results::ContentCopier& copier, const NtfsVolumeBounds& volume, const ondisk::DataRun& run) {
   const std::uint64_t bytes = saturatingProduct(run.clusterCount, std::uint64_t{volume.spc} * kSectorSize);
   if (!run.startCluster) return copier.zeros(bytes, false);
   std::uint64_t offset = 0;
@@ -56,7 +56,7 @@ bool copyRun(ContentCopier& copier, const NtfsVolumeBounds& volume, const ondisk
 WriteResult writeNonResident(storage::SectorSource& source, const FileData& data, const NtfsVolumeBounds& volume,
                              std::uint64_t size, results::ContentOutput& out, const results::WriteControl& control) {
   const std::uint64_t clusterBytes = std::uint64_t{volume.spc} * kSectorSize;
-  ContentCopier copier(source, out, control, size, {volume.cluster0Start, volume.endSector, volume.spc},
+  results::ContentCopier copier(source, out, control, size, {volume.cluster0Start, volume.endSector, volume.spc},
                        data.initializedSize.value_or(UINT64_MAX));
   std::uint64_t vcn = 0;  // the stream's next cluster
   for (const DataPiece& piece : data.pieces) {
@@ -79,20 +79,20 @@ WriteResult writeNonResident(storage::SectorSource& source, const FileData& data
 }  // namespace
 
 WriteResult writeNtfsFile(storage::SectorSource& source, const ondisk::MftLayout& mft, const NtfsVolumeBounds& volume,
-                          const results::ContentRow& row, results::ContentOutput& out,
+                          const results::NtfsFileLocator& file, std::uint64_t size, results::ContentOutput& out,
                           const results::WriteControl& control) {
-  auto record = readFileRecord(source, mft, row);
+  auto record = readFileRecord(source, mft, file);
   if (!record) return {WriteStatus::NoContent, 0, 0, 0};
   const auto attributes = ondisk::recordAttributes(ByteView(*record));
-  const FileData data = findFileData(RecordContext{attributes, row.id, source, mft});
+  const FileData data = findFileData(RecordContext{attributes, file.record, source, mft});
   switch (data.kind) {
     case DataKind::None: return {};
     case DataKind::Unfit: return {WriteStatus::NoContent, 0, 0, 0};
-    case DataKind::Resident: return writeResident(data.resident, row.size, out, control);
+    case DataKind::Resident: return writeResident(data.resident, size, out, control);
     case DataKind::NonResident: break;
   }
-  if (row.size == 0 || volume.spc == 0) return {};
-  return writeNonResident(source, data, volume, row.size, out, control);
+  if (size == 0 || volume.spc == 0) return {};
+  return writeNonResident(source, data, volume, size, out, control);
 }
 
-}  // namespace dravel::basic
+}  // namespace dravel::ntfs

@@ -8,7 +8,7 @@
 #include "common/Text.h"
 #include "signature/FileTypes.h"
 
-namespace dravel::basic::fat {
+namespace dravel::fat {
 
 namespace {
 
@@ -170,4 +170,4 @@ std::string displayName(const std::string& longName, const ShortName& shortName)
   return longName;
 }
 
-}  // namespace dravel::basic::fat
+}  // namespace dravel::fat

@@ -4,10 +4,10 @@
 // size.
 
 #include "NtfsRecords.h"
-#include "results/ContentRow.h"
+#include "results/ContentLocator.h"
 #include "results/RecoveredResult.h"
 
-namespace dravel::basic {
+namespace dravel::ntfs {
 
 struct NtfsVolumeBounds {
   std::uint64_t cluster0Start = 0;  // the volume's first sector: cluster c begins at cluster0Start + c × spc
@@ -15,12 +15,13 @@ struct NtfsVolumeBounds {
   std::uint64_t endSector = 0;      // one past the volume's last sector
 };
 
-// Writes the content a file row names (record sector in `debugSelf`,
-// record number in `id`, size in `size`). NoContent when the record cannot
-// be read or is no file record, or a resident value does not fit its
+// Writes `size` bytes of the content of the file the locator names (its
+// record number and the sector it was found at). NoContent when the record
+// cannot be read or is no file record, or a resident value does not fit its
 // attribute; an empty output when the record has no unnamed data stream.
 [[nodiscard]] results::WriteResult writeNtfsFile(storage::SectorSource& source, const ondisk::MftLayout& mft,
-                                                 const NtfsVolumeBounds& volume, const results::ContentRow& row,
-                                                 results::ContentOutput& out, const results::WriteControl& control);
+                                                 const NtfsVolumeBounds& volume, const results::NtfsFileLocator& file,
+                                                 std::uint64_t size, results::ContentOutput& out,
+                                                 const results::WriteControl& control);
 
-}  // namespace dravel::basic
+}  // namespace dravel::ntfs

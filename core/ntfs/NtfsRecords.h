@@ -15,7 +15,7 @@
 #include "ondisk/MftRecord.h"
 #include "storage/SectorSource.h"
 
-namespace dravel::basic {
+namespace dravel::ntfs {
 
 using MftRecordBuffer = std::array<std::byte, ondisk::kMftRecordSize>;
 
@@ -76,4 +76,4 @@ struct FileData {
 
 [[nodiscard]] FileData findFileData(const RecordContext& record);
 
-}  // namespace dravel::basic
+}  // namespace dravel::ntfs

@@ -1,6 +1,6 @@
 #include "SourcePool.h"
 
-namespace dravel::basic {
+namespace dravel::storage {
 
 SourceLease::~SourceLease() { giveBack(); }
 
@@ -31,9 +31,9 @@ SourceLease SourcePool::lease() {
   return SourceLease(m_factory(), this);
 }
 
-void SourcePool::giveBack(std::unique_ptr<storage::SectorSource> source) {
+void SourcePool::giveBack(std::unique_ptr<SectorSource> source) {
   const std::lock_guard lock(m_mutex);
   if (m_idle.size() < kMaxIdle) m_idle.push_back(std::move(source));
 }
 
-}  // namespace dravel::basic
+}  // namespace dravel::storage

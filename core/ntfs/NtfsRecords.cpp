@@ -5,7 +5,7 @@
 
 #include "ondisk/MftAttributeList.h"
 
-namespace dravel::basic {
+namespace dravel::ntfs {
 
 using ondisk::Attribute;
 using ondisk::MftLayout;
@@ -105,9 +105,9 @@ std::uint64_t findDataSize(const RecordContext& record) {
   return size;
 }
 
-}  // namespace dravel::basic
+}  // namespace dravel::ntfs
 
-namespace dravel::basic {
+namespace dravel::ntfs {
 
 FileData findFileData(const RecordContext& record) {
   FileData data;
@@ -126,4 +126,4 @@ FileData findFileData(const RecordContext& record) {
   return data;
 }
 
-}  // namespace dravel::basic
+}  // namespace dravel::ntfs

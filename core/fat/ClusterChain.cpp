@@ -1,0 +1,50 @@
+#include "ClusterChain.h"
+
+#include <algorithm>
+
+namespace dravel::fat {
+
+ChainLimit directoryChainLimit(const FatVolume& volume) {
+  const std::uint64_t clusterBytes = std::max<std::uint64_t>(volume.clusterBytes(), 1);
+  return ChainLimit{std::max<std::uint64_t>(kMaxDirectoryBytes / clusterBytes, 1), true};
+}
+
+ClusterChain::ClusterChain(FatTable& table, std::uint64_t first, ChainLimit limit, std::stop_token stop)
+    : m_table(table), m_limit(limit), m_stop(std::move(stop)) {
+  m_limit.maxClusters = std::min(m_limit.maxClusters, table.volume().clusterCount());
+  if (first > UINT32_MAX || !table.volume().clusterSector(first)) {
+    m_ended = ChainEnd::NotACluster;
+  } else {
+    m_pending = static_cast<std::uint32_t>(first);
+  }
+}
+
+std::optional<std::uint32_t> ClusterChain::finish(ChainEnd end) {
+  m_ended = end;
+  m_end = end;
+  m_pending.reset();
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> ClusterChain::next() {
+  if (m_ended) return finish(*m_ended);
+  if (!m_pending) return finish(ChainEnd::EndOfChain);
+  if (m_count >= m_limit.maxClusters) return finish(ChainEnd::Limit);
+  if (m_stop.stop_requested()) return finish(ChainEnd::Stopped);
+  const std::uint32_t cluster = *m_pending;
+  if (m_limit.detectLoops && !m_seen.insert(cluster).second) return finish(ChainEnd::Loop);
+  ++m_count;
+  m_pending = m_table.successor(cluster);
+  return cluster;
+}
+
+std::vector<std::uint32_t> chainClusters(FatTable& table, std::uint64_t first, ChainLimit limit, std::stop_token stop,
+                                         ChainEnd* end) {
+  std::vector<std::uint32_t> clusters;
+  ClusterChain chain(table, first, limit, std::move(stop));
+  while (const auto cluster = chain.next()) clusters.push_back(*cluster);
+  if (end != nullptr) *end = chain.end();
+  return clusters;
+}
+
+}  // namespace dravel::fat
