@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QSignalBlocker>
+#include <array>
 
 #include "CMsgStand.h"
 #include "FrameTexts.h"
@@ -9,9 +10,9 @@
 #include "ResultCommands.h"
 #include "ResultTreeView.h"
 #include "ScanProgressPanel.h"
-#include "ScanWorker.h"
 #include "controls/CTreeClass.h"
 #include "controls/MessageService.h"
+#include "storage/SectorReader.h"
 
 namespace dravel::app {
 namespace {
@@ -26,6 +27,33 @@ std::unique_ptr<basic::BasicSearch> makeEngine(const basic::ScanInput& input) {
   return basic::BasicSearch::create(input);
 }
 
+// The medium may have gone since the tree was filled; its first sector tells.
+bool mediumPresent(const basic::ScanInput& input) {
+  std::array<std::byte, 512> sector{};
+  return static_cast<bool>(storage::readSectors({input.devicePath, input.firstSector, 1, sector}));
+}
+
+// The scan thread's whole job: the medium looked at, then the engine's run.
+ScanJobEnd runScan(basic::BasicSearch& engine, const std::stop_token& windowStop, const std::stop_token& workerStop,
+                   ScanRelay& relay) {
+  ScanJobEnd end;
+  if (!mediumPresent(engine.input())) {
+    end.mediumGoneAtStart = true;
+    return end;
+  }
+  const EitherStop stop(windowStop, workerStop);
+  ScanContext context(stop.token());
+  try {
+    end.outcome = engine.run(context, relay);
+  } catch (const std::exception& error) {
+    // An engine reports bad disk data as fewer results; this is a failure
+    // of the machine (memory), said as such rather than ending the program.
+    end.failure = std::string("The scan ended early: ") + error.what();
+  }
+  relay.flush();
+  return end;
+}
+
 }  // namespace
 
 CBasicSearch::CBasicSearch(QWidget* parent)
@@ -34,24 +62,14 @@ CBasicSearch::CBasicSearch(QWidget* parent)
       m_browser(std::make_unique<ResultBrowser>(*this, *m_view)),
       m_commands(std::make_unique<ResultCommands>(
           *this, *m_view, *m_browser, [this] { return std::shared_ptr<results::RecoveredResult>(m_engine); })),
-      m_scanWorker(std::make_unique<ScanWorker>()),
-      m_progress(new ScanProgressPanel(*this)) {
-  connect(m_scanWorker.get(), &ScanWorker::stageChanged, m_progress, &ScanProgressPanel::stage);
-  connect(m_scanWorker.get(), &ScanWorker::totalChanged, m_progress, &ScanProgressPanel::total);
-  connect(m_scanWorker.get(), &ScanWorker::positionChanged, m_progress, &ScanProgressPanel::position);
-  connect(m_scanWorker.get(), &ScanWorker::foldersInserted, this, &CBasicSearch::showFolders);
-  connect(m_scanWorker.get(), &ScanWorker::ended, this, &CBasicSearch::scanEnded);
-}
+      m_progress(new ScanProgressPanel(*this)),
+      m_scanWorker(std::make_unique<Worker<ScanJobEnd>>()) {}
 
 CBasicSearch::~CBasicSearch() {
   raiseStop();
   m_commands->shutdown();
   m_browser->shutdown();
-  // The stop thread waits for the scan inside stopScan(), which uses this
-  // window's members: both end before any of them goes.
-  waitForStopThread();
-  m_scanWorker->waitUntilEnded();
-  m_scanWorker.reset();
+  m_scanWorker.reset();  // waits for the scan, which polls the raised stop
 }
 
 void CBasicSearch::setEngineFactory(EngineFactory factory) { engineFactory() = std::move(factory); }
@@ -69,54 +87,44 @@ bool CBasicSearch::startRun(const partitions::ScanStart& start) {
   const auto kind = parseFileSystemName(record.fileSystemName).value_or(FileSystemKind::Unknown);
   const basic::ScanInput input{record.devicePath, kind, record.firstSector, record.endSector};
   std::shared_ptr<basic::BasicSearch> engine = makeEngine(input);
-  if (!engine) {
-    CMsgStand(this).exec();
+  if (!engine || m_scanWorker->busy()) {
+    if (!engine) CMsgStand(this).exec();
     return false;
   }
   // A result of an earlier run goes: its list, counters, flags and tree.
   m_browser->reset();
   m_nothingFound = false;
-  m_outcome = {};
-  m_failure.clear();
   m_view->clear();
   m_engine = std::move(engine);
 
   enterScanningPhase();  // also counts the result and lowers the stop flag
   m_progress->begin(texts::kBasicSearchMode, record.firstSector, record.endSector);
   activity().scanRunning = true;
-  m_scanWorker->start([this, engine = m_engine, stop = stopToken()](basic::ScanProgress& progress) {
-    ScanContext context(stop);
-    try {
-      m_outcome = engine->run(context, progress);
-    } catch (const std::exception& error) {
-      // An engine reports bad disk data as fewer results; this is a failure
-      // of the machine (memory), said as such rather than ending the program.
-      m_failure = std::string("The scan ended early: ") + error.what();
-    }
-  });
+  m_scanWorker->start(
+      [this, engine = m_engine, stop = stopToken()](std::stop_token workerStop, const GuiPost& post) {
+        ScanRelay relay(post, *this);
+        return runScan(*engine, stop, workerStop, relay);
+      },
+      [this](ScanJobEnd end) { scanEnded(std::move(end)); });
   return true;
 }
 
-// The stop thread: the scan polls the stop flag (raised by the frame) and
-// builds its tree from what it found; this waits until it has.
-void CBasicSearch::stopScan() {
-  QMetaObject::invokeMethod(
-      this, [this] {
-        if (!activity().scanRunning) return;  // the scan's end came first
-        countLine()->setText(texts::kItMayTakeAWhile);
-        countLine()->show();
-      },
-      Qt::QueuedConnection);
-  m_scanWorker->waitUntilEnded();
+// Stop: the scan polls the stop flag (raised by the frame) and builds its
+// tree from what it found; its end finishes the stop.
+bool CBasicSearch::stopScan() {
+  if (!m_scanWorker->busy()) return false;
+  countLine()->setText(texts::kItMayTakeAWhile);
+  countLine()->show();
+  return true;
 }
 
 void CBasicSearch::saveSelection() { m_commands->saveChecked(); }
 
 // What the user is told of how the scan ended, besides the nothing-found
 // advice: a FAT volume without parameters, a device that went away.
-QString CBasicSearch::outcomeMessage() const {
-  if (!m_failure.empty()) return QString::fromStdString(m_failure);
-  switch (m_outcome.end) {
+QString CBasicSearch::outcomeMessage(const ScanJobEnd& end) const {
+  if (!end.failure.empty()) return QString::fromStdString(end.failure);
+  switch (end.outcome.end) {
     case ScanEnd::NoGeometry:
       return isFat(m_engine->input().fileSystem) ? texts::kParamsNotFound : QString();
     case ScanEnd::DeviceUnavailable: return texts::kDeviceGone;
@@ -126,20 +134,57 @@ QString CBasicSearch::outcomeMessage() const {
   return {};
 }
 
-void CBasicSearch::showFolders(const QList<InsertedFolder>& folders) {
+// A result that is not the whole partition says so beside the count line,
+// where it stays while the folders are browsed.
+QString CBasicSearch::incompleteNote(const basic::ScanOutcome& outcome) const {
+  const bool ntfs = m_engine->input().fileSystem == FileSystemKind::Ntfs;
+  const auto reached = m_progress->reached();
+  const QString where = ntfs && reached ? texts::mftRecordReached(*reached)
+                                        : texts::sectorReached(reached.value_or(m_engine->input().firstSector));
+  switch (outcome.end) {
+    case ScanEnd::Stopped: return texts::stoppedIncomplete(where);
+    case ScanEnd::DeviceUnavailable: return texts::mediumGoneIncomplete(where);
+    case ScanEnd::Completed:
+    case ScanEnd::NoGeometry: break;
+  }
+  return {};
+}
+
+void CBasicSearch::scanStage(basic::ScanStage stage) { m_progress->stage(stage); }
+void CBasicSearch::scanTotal(std::uint64_t shownTotal, std::uint64_t barLow, std::uint64_t barHigh) {
+  m_progress->total(shownTotal, barLow, barHigh);
+}
+void CBasicSearch::scanPosition(std::uint64_t barPosition, std::uint64_t shownNumber) {
+  m_progress->position(barPosition, shownNumber);
+}
+void CBasicSearch::scanFound(std::uint64_t folders, std::optional<std::uint64_t> files) { m_progress->found(folders, files); }
+
+void CBasicSearch::foldersInserted(const QList<InsertedFolder>& folders) {
   if (!activity().scanRunning) return;
   for (const auto& folder : folders) m_view->addLive(folder.node, folder.parent, folder.text);
 }
 
-// The scan's worker has ended (by itself or after Stop): the tree is drawn
-// from the engine's final tree, and the result phase selects Root, which
-// starts its listing.
-void CBasicSearch::scanEnded() {
-  m_nothingFound = m_outcome.nothingFound;
-  m_engine->readTree([this](const results::ResultTree& tree) { m_view->rebuild(tree); });
+// The scan's worker has ended (by itself or after Stop).
+void CBasicSearch::scanEnded(ScanJobEnd end) {
   activity().scanRunning = false;
+  m_progress->end();
+  if (end.mediumGoneAtStart) {
+    // Nothing was read: the selection is offered again rather than an empty result.
+    controls::MessageService::information(this, texts::kDeviceGone);
+    abandonScan();
+  } else {
+    showResult(end);
+  }
+  if (stopping()) finishStop();
+}
 
-  const QString message = outcomeMessage();
+// The tree is drawn from the engine's final tree, and the result phase
+// selects Root, which starts its listing.
+void CBasicSearch::showResult(const ScanJobEnd& end) {
+  m_nothingFound = end.outcome.nothingFound;
+  m_engine->readTree([this](const results::ResultTree& tree) { m_view->rebuild(tree); });
+
+  const QString message = outcomeMessage(end);
   const bool nothingFound = m_nothingFound;
   auto tell = [this, message, nothingFound] {
     if (!message.isEmpty()) controls::MessageService::information(this, message);
@@ -159,6 +204,7 @@ void CBasicSearch::scanEnded() {
     const QSignalBlocker quiet(resultTree());
     resultTree()->setCurrentItem(nullptr);
   }
+  resultNote()->setText(incompleteNote(end.outcome));
   enterResultsPhase();
   if (!listable) tell();
 }

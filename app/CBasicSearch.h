@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "ScanRelay.h"
 #include "SearchFrame.h"
+#include "Worker.h"
 #include "basic/BasicSearch.h"
 
 namespace dravel::app {
@@ -14,10 +16,15 @@ class ResultBrowser;
 class ResultCommands;
 class ResultTreeView;
 class ScanProgressPanel;
-class ScanWorker;
-struct InsertedFolder;
 
-class CBasicSearch : public SearchFrame {
+// How a scan's job ended, carried to the GUI thread with its end.
+struct ScanJobEnd {
+  basic::ScanOutcome outcome;
+  std::string failure;             // an exception that ended the scan early
+  bool mediumGoneAtStart = false;  // the selection's first sector could not be read: nothing was scanned
+};
+
+class CBasicSearch : public SearchFrame, private ScanReceiver {
   Q_OBJECT
  public:
   // Makes the engine of a run; nullptr when Basic Search does not read the
@@ -42,24 +49,30 @@ class CBasicSearch : public SearchFrame {
  protected:
   void startFromSelection() override;
   bool startRun(const partitions::ScanStart& start) override;
-  void stopScan() override;
+  bool stopScan() override;
   void saveSelection() override;
 
  private:
-  void scanEnded();
-  void showFolders(const QList<InsertedFolder>& folders);
+  void scanEnded(ScanJobEnd end);
+  void showResult(const ScanJobEnd& end);
+  [[nodiscard]] QString outcomeMessage(const ScanJobEnd& end) const;
+  [[nodiscard]] QString incompleteNote(const basic::ScanOutcome& outcome) const;
+
+  // ScanReceiver: the scan's reports, on the GUI thread.
+  void scanStage(basic::ScanStage stage) override;
+  void scanTotal(std::uint64_t shownTotal, std::uint64_t barLow, std::uint64_t barHigh) override;
+  void scanPosition(std::uint64_t barPosition, std::uint64_t shownNumber) override;
+  void scanFound(std::uint64_t folders, std::optional<std::uint64_t> files) override;
+  void foldersInserted(const QList<InsertedFolder>& folders) override;
 
   std::unique_ptr<ResultTreeView> m_view;
   std::unique_ptr<ResultBrowser> m_browser;
   std::unique_ptr<ResultCommands> m_commands;
-  std::unique_ptr<ScanWorker> m_scanWorker;
   ScanProgressPanel* m_progress = nullptr;
   std::shared_ptr<basic::BasicSearch> m_engine;
-  [[nodiscard]] QString outcomeMessage() const;
-
-  basic::ScanOutcome m_outcome;  // written by the scan thread, read after it ended
-  std::string m_failure;         // the same: an exception that ended the scan
   bool m_nothingFound = false;
+  // Last: it goes first, so that nothing it posted outlives what it reports to.
+  std::unique_ptr<Worker<ScanJobEnd>> m_scanWorker;
 };
 
 }  // namespace dravel::app

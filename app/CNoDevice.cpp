@@ -1,5 +1,6 @@
 #include "CNoDevice.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -29,7 +30,9 @@ CNoDevice::CNoDevice(QWidget* parent) : QDialog(parent) {
                      "of the disk group or as root."),
       QStringLiteral("advice2")));
   body->addWidget(parts::textLabel(
-      this, QStringLiteral("3. To recover from a disk image instead, start the program with --image\u00A0FILE."),
+      this,
+      QStringLiteral("3. To recover from a disk image instead, click Attach Disk Image… (or start the program with "
+                     "--image\u00A0FILE)."),
       QStringLiteral("advice3")));
   body->addWidget(parts::textLabel(this, QStringLiteral("Then click Retry."), QStringLiteral("advice4")));
   body->addStretch(1);
@@ -38,19 +41,58 @@ CNoDevice::CNoDevice(QWidget* parent) : QDialog(parent) {
   m_retry->setIcon(style()->standardIcon(QStyle::SP_BrowserReload, nullptr, this));
   m_retry->setDefault(true);
   m_exit = parts::button(this, QStringLiteral("Exit"), QStringLiteral("exit"));
+  m_attach = parts::button(this, QStringLiteral("Attach Disk Image…"), QStringLiteral("attachImage"));
+  buttons->addWidget(m_attach);
   buttons->addWidget(m_retry);
   buttons->addWidget(m_exit);
   connect(m_retry, &QPushButton::clicked, this, &CNoDevice::onRetry);
   connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
+  connect(m_attach, &QPushButton::clicked, this, &CNoDevice::onAttach);
   setMinimumWidth(520);
 }
 
 void CNoDevice::onRetry() {
+  if (!retry && retryLater) {
+    setWaiting(true);
+    retryLater();
+    return;
+  }
   if (retry && retry()) {
     accept();
     return;
   }
   emit retryFailed();
+}
+
+void CNoDevice::onAttach() {
+  if (attachImage && attachImage()) setWaiting(true);
+}
+
+void CNoDevice::retryEnded(bool found) {
+  setWaiting(false);
+  if (found) {
+    accept();
+    return;
+  }
+  emit retryFailed();
+}
+
+// While the drives are listed again, neither button may start another listing.
+void CNoDevice::setWaiting(bool waiting) {
+  for (auto* button : {m_retry, m_attach}) button->setEnabled(!waiting);
+  if (waiting == m_waiting) return;
+  m_waiting = waiting;
+  if (waiting) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+// Exit while a listing runs: the listing's end finds the dialog gone.
+void CNoDevice::done(int result) {
+  setWaiting(false);
+  QDialog::done(result);
 }
 
 }  // namespace dravel::app

@@ -1,18 +1,21 @@
 #include "ContentListRows.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QStyle>
-#include <QTreeWidgetItem>
 
+#include "DeletedMarks.h"
 #include "controls/CHideColumn.h"
 
 namespace dravel::app {
 namespace {
 
-constexpr int kRowIndexRole = Qt::UserRole + 1;
+enum Column { kName, kType, kSize, kDate, kTime, kDebugSelf, kDebugParent, kDebugTreeItem, kShortName };
+constexpr int kVisibleColumns = 5;
 
 QString optionalNumber(const std::optional<std::uint64_t>& value) {
   return value ? QString::number(*value) : QString();
@@ -34,6 +37,28 @@ QIcon iconForExtension(const QString& extension) {
   return icon;
 }
 
+// The calendar fields as one number that orders like the dates do; fields
+// out of range (a FAT month 0) still give a number, so sorting never fails.
+std::int64_t calendarKey(const results::Timestamp& t) {
+  const std::int64_t day = (static_cast<std::int64_t>(t.year) * 13 + t.month) * 32 + t.day;
+  return day * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+const QCollator& nameCollator() {
+  static const QCollator collator = [] {
+    QCollator c;
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    c.setNumericMode(true);
+    return c;
+  }();
+  return collator;
+}
+
+template <typename T>
+int threeWay(const T& a, const T& b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
 }  // namespace
 
 QStringList contentCells(const results::ContentRow& row) {
@@ -53,29 +78,64 @@ QIcon contentIcon(const results::ContentRow& row) {
   return iconForExtension(QFileInfo(QString::fromStdString(row.name)).suffix().toLower());
 }
 
-void appendContentRows(controls::CHideColumn& list, const std::vector<results::ContentRow>& rows,
-                       std::size_t firstIndex) {
-  QList<QTreeWidgetItem*> items;
-  items.reserve(static_cast<qsizetype>(rows.size()));
-  std::size_t index = firstIndex;
-  for (const auto& row : rows) {
-    auto* item = new QTreeWidgetItem(contentCells(row));
-    item->setIcon(0, contentIcon(row));
-    item->setData(0, kRowIndexRole, QVariant::fromValue<qulonglong>(index++));
-    items.append(item);
-  }
-  list.addTopLevelItems(items);
+ContentListItem::ContentListItem(const results::ContentRow& row, std::size_t index)
+    : QTreeWidgetItem(contentCells(row)), m_index(index), m_folder(row.folder), m_deleted(row.deleted),
+      m_size(row.size), m_debugSelf(results::debugSelf(row)), m_debugParent(results::debugParent(row)),
+      m_debugTreeItem(results::debugTreeItem(row)) {
+  // The orphan folder shows today's date: it sorts as today too.
+  const results::Timestamp when = row.orphanFolder ? results::todayLocal() : row.when;
+  m_when = calendarKey(when);
+  m_timeOfDay = when.hour * 3600 + when.minute * 60 + when.second;
+  setIcon(kName, contentIcon(row));
+  if (row.deleted) markDeleted(*this, row.folder, kVisibleColumns);
+  if (row.orphanFolder) setToolTip(kName, kOrphanFolderTip);
 }
 
-}  // namespace dravel::app
+int ContentListItem::compareIn(int column, const ContentListItem& other) const {
+  switch (column) {
+    case kName:
+    case kType:
+    case kShortName: return nameCollator().compare(text(column), other.text(column));
+    case kSize: return threeWay(m_size, other.m_size);
+    case kDate: return threeWay(m_when, other.m_when);
+    case kTime: {
+      const int byTime = threeWay(m_timeOfDay, other.m_timeOfDay);
+      return byTime != 0 ? byTime : threeWay(m_when, other.m_when);
+    }
+    case kDebugSelf: return threeWay(m_debugSelf, other.m_debugSelf);
+    case kDebugParent: return threeWay(m_debugParent, other.m_debugParent);
+    case kDebugTreeItem: return threeWay(m_debugTreeItem, other.m_debugTreeItem);
+    default: return 0;
+  }
+}
 
-namespace dravel::app {
+bool ContentListItem::operator<(const QTreeWidgetItem& other) const {
+  const auto* row = dynamic_cast<const ContentListItem*>(&other);
+  if (row == nullptr) return QTreeWidgetItem::operator<(other);
+  const auto* tree = treeWidget();
+  const bool ascending = tree == nullptr || tree->header()->sortIndicatorOrder() == Qt::AscendingOrder;
+  // A descending sort asks "other < this": folders must still come out first.
+  if (m_folder != row->m_folder) return ascending ? m_folder : row->m_folder;
+  const int order = compareIn(tree != nullptr ? tree->sortColumn() : kName, *row);
+  if (order != 0) return order < 0;
+  // Equal keys keep the listing's order whichever the direction.
+  return ascending ? m_index < row->m_index : m_index > row->m_index;
+}
+
+QList<ContentListItem*> appendContentRows(controls::CHideColumn& list, const std::vector<results::ContentRow>& rows,
+                                          std::size_t firstIndex) {
+  QList<ContentListItem*> items;
+  items.reserve(static_cast<qsizetype>(rows.size()));
+  std::size_t index = firstIndex;
+  for (const auto& row : rows) items.append(new ContentListItem(row, index++));
+  list.addTopLevelItems(QList<QTreeWidgetItem*>(items.begin(), items.end()));
+  return items;
+}
 
 std::optional<std::size_t> contentRowIndex(const QTreeWidgetItem* item) {
-  if (item == nullptr) return std::nullopt;
-  const QVariant index = item->data(0, kRowIndexRole);
-  if (!index.isValid()) return std::nullopt;
-  return static_cast<std::size_t>(index.toULongLong());
+  const auto* row = dynamic_cast<const ContentListItem*>(item);
+  if (row == nullptr) return std::nullopt;
+  return row->index();
 }
 
 }  // namespace dravel::app

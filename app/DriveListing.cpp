@@ -52,6 +52,7 @@ std::shared_ptr<DriveListingResult> listDrivesNow(const std::shared_ptr<platform
   const platform::DeviceQueries queries(devices);
   partitions::listDrives(queries, &sink, modeName, result->table, result->state);
   result->problems = devices->problems();
+  for (const auto& disk : devices->disks()) result->nodes[disk.number] = DiskNode{disk.node.string(), disk.isImage};
   return result;
 }
 

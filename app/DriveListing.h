@@ -18,12 +18,19 @@ class DeviceNamespace;
 
 namespace dravel::app {
 
+// Where a listed disk's bytes are on this machine.
+struct DiskNode {
+  std::string path;  // "/dev/sdb", or the image file
+  bool image = false;
+};
+
 struct DriveListingResult {
   storage::MemoryDriveTree tree;
   std::unordered_map<storage::TreeItem, storage::DriveRecord> records;  // disk and volume items
   partitions::DiskTable table;
   storage::EnumerationState state;
   std::vector<std::string> problems;  // what the device layer could not use
+  std::unordered_map<int, DiskNode> nodes;  // by disk number
 
   [[nodiscard]] bool empty() const;
   [[nodiscard]] const storage::PhysicalDriveRecord* disk(int number) const;

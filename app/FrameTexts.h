@@ -118,6 +118,29 @@ inline const QString kOpeningFile = QStringLiteral("Opening File : ");
 inline const QString kOpeningTakesAWhile = QStringLiteral("This may take a while, Please wait...");
 inline const QString kDoesNotExist = QStringLiteral("Does not exist.");
 
+// Our own: the result of a scan that did not read the whole partition,
+// shown beside the count line.
+inline QString sectorReached(std::uint64_t sector) { return QStringLiteral("sector %1").arg(sector); }
+inline QString mftRecordReached(std::uint64_t record) { return QStringLiteral("MFT record %1").arg(record); }
+inline QString stoppedIncomplete(const QString& where) {
+  return QStringLiteral("stopped at %1: the result is incomplete").arg(where);
+}
+inline QString mediumGoneIncomplete(const QString& where) {
+  return QStringLiteral("the medium went away at %1: the result is incomplete").arg(where);
+}
+inline QString imageNotAttached(const QString& path, const QString& why) {
+  return QStringLiteral("The disk image “%1” cannot be attached: %2.").arg(path, why);
+}
+
+// Our own: opening a file or folder that the desktop could not open.
+inline QString openFailed(const QString& name, const QString& why) {
+  return QStringLiteral("\u201C%1\u201D could not be opened: %2.").arg(name, why);
+}
+inline QString programNotStarted(const QString& program, const QString& why) {
+  return QStringLiteral("the program \u201C%1\u201D could not be started (%2)").arg(program, why);
+}
+inline const QString kNoFileManager = QStringLiteral("no program is set up to show folders");
+
 // Our own: features that later versions bring.
 inline const QString kPartitionSearchNotYet = QStringLiteral(
     "Searching for deleted or missing partitions is not available in this version.");

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "SaveWindows.h"
+#include "Worker.h"
 #include "results/RecoveredResult.h"
 
 namespace dravel::app {
@@ -25,15 +25,15 @@ class OpenCommand : public QObject {
   static void setTemporaryBase(std::filesystem::path base);
 
   explicit OpenCommand(SearchFrame& frame);
-  // Waits for a running copy.
+  // Stops a running copy and waits for it.
   ~OpenCommand() override;
   OpenCommand(const OpenCommand&) = delete;
   OpenCommand& operator=(const OpenCommand&) = delete;
 
   // Starts copying a file row; false while an Open runs.
   bool start(std::shared_ptr<results::RecoveredResult> result, const results::ContentRow& row);
-  [[nodiscard]] bool running() const { return m_thread.joinable(); }
-  // Waits for a running copy and shows nothing more (the window is going).
+  [[nodiscard]] bool running() const { return m_worker.busy(); }
+  // Stops a running copy, waits for it and shows nothing more (the window is going).
   void shutdown();
 
   // Null while not shown.
@@ -46,12 +46,12 @@ class OpenCommand : public QObject {
   void finished(bool opened);
 
  private:
-  void copyEnded(const std::optional<std::filesystem::path>& copy);
+  void copyEnded(const std::optional<std::filesystem::path>& copy, const QString& shownName);
 
   SearchFrame& m_frame;
-  std::thread m_thread;
   std::unique_ptr<OpeningWindow> m_window;
-  bool m_closing = false;
+  // Last: it goes first, so that nothing it posted outlives what it reports to.
+  Worker<std::optional<std::filesystem::path>> m_worker;
 };
 
 }  // namespace dravel::app

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "CPopulate.h"
 #include "ContentListRows.h"
@@ -12,38 +13,28 @@
 #include "controls/CTreeClass.h"
 
 namespace dravel::app {
-namespace {
 
-// Renames from an expansion, which runs on the GUI thread, go straight to the tree.
-class TreeRenames final : public basic::ListingSink {
- public:
-  explicit TreeRenames(ResultTreeView& view) : m_view(view) {}
-  void folderChanged(results::NodeId node, const std::string& name, bool deleted) override {
-    m_view.folderChanged(node, QString::fromStdString(name), deleted);
-  }
-  void row(const results::ContentRow&) override {}
-
- private:
-  ResultTreeView& m_view;
-};
-
-}  // namespace
-
-ResultBrowser::ResultBrowser(SearchFrame& frame, ResultTreeView& view) : m_frame(frame), m_view(view) {
+ResultBrowser::ResultBrowser(SearchFrame& frame, ResultTreeView& view)
+    : m_frame(frame), m_view(view), m_listView(*frame.infoList(), frame.listBar()) {
   auto* tree = m_view.tree();
   connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) { selectionChanged(current); });
   connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { itemExpanded(item); });
-  connect(&m_worker, &ListingWorker::batchArrived, this, &ResultBrowser::applyBatch);
-  connect(&m_worker, &ListingWorker::ended, this, &ResultBrowser::listingEnded);
+  connect(&m_listView, &ContentListView::headerClicked, this, [this](int column) {
+    if (m_frame.phase() == Phase::Results) m_listView.sortBy(column);
+  });
+  m_populateDelay.setSingleShot(true);
+  m_populateDelay.setInterval(kPopulateDelayMs);
+  connect(&m_populateDelay, &QTimer::timeout, this, &ResultBrowser::showPopulating);
 }
 
 ResultBrowser::~ResultBrowser() { shutdown(); }
 
 void ResultBrowser::reset() {
-  m_worker.cancelAndWait();
+  shutdown();
   m_source = {};
   m_afterFirstListing = nullptr;
   clearListing();
+  m_listView.reset();
   m_frame.countLine()->clear();
 }
 
@@ -54,12 +45,20 @@ void ResultBrowser::resultReady(Source source, std::function<void()> afterFirstL
 }
 
 void ResultBrowser::shutdown() {
-  const bool wasRunning = m_worker.running();
-  m_worker.cancelAndWait();
-  if (!wasRunning) return;
+  const bool wasListing = m_job == Job::Listing || m_pendingListing.has_value();
+  m_pendingExpansions.clear();
+  m_pendingListing.reset();
+  m_worker.abandon();
+  m_worker.waitUntilEnded();
+  m_job = Job::None;
+  m_populateDelay.stop();
+  if (!wasListing) return;
   m_frame.activity().listingRunning = false;
-  if (m_populate) m_populate->hide();
-  QApplication::restoreOverrideCursor();
+  if (m_populating) {
+    m_populating = false;
+    m_populate->hide();
+    QApplication::restoreOverrideCursor();
+  }
 }
 
 // ---- the result tree's notifications ------------------------------------
@@ -67,7 +66,7 @@ void ResultBrowser::shutdown() {
 void ResultBrowser::selectionChanged(QTreeWidgetItem* current) {
   auto& activity = m_frame.activity();
   if (m_frame.fillRunning() || activity.partitionSearchRunning) return;
-  if (m_worker.running() || activity.listingRunning) {
+  if (activity.listingRunning) {
     keepListedItemSelected();
     return;
   }
@@ -91,24 +90,18 @@ void ResultBrowser::keepListedItemSelected() {
 }
 
 void ResultBrowser::itemExpanded(QTreeWidgetItem* item) {
-  const auto& activity = m_frame.activity();
-  if (!m_source.expand || activity.scanRunning || activity.listingRunning || m_worker.running()) return;
-  TreeRenames renames(m_view);
-  m_source.expand(ResultTreeView::nodeOf(item), {}, &renames);
+  if (!m_source.expand || m_frame.activity().scanRunning) return;
+  startExpansion(ResultTreeView::nodeOf(item));
 }
 
-// ---- a listing ----------------------------------------------------------
+// ---- the worker's jobs ----------------------------------------------------
+
+BatchingSink::Deliver ResultBrowser::batchReceiver() {
+  return [this](const ListingBatch& batch) { applyBatch(batch); };
+}
 
 void ResultBrowser::startListing(QTreeWidgetItem* item) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (!m_populate) {
-    m_populate = std::make_unique<CPopulate>();
-    connect(m_populate.get(), &CPopulate::cancelRequested, &m_worker, &ListingWorker::cancel);
-  }
-  m_frame.setEnabled(false);
-  m_populate->showOver(&m_frame);
   m_frame.activity().listingRunning = true;
-
   clearListing();
   auto* tree = m_view.tree();
   m_frame.currentFolderPath()->setText(tree->itemPath(item));
@@ -117,15 +110,82 @@ void ResultBrowser::startListing(QTreeWidgetItem* item) {
     tree->scrollToItem(item);
     tree->horizontalScrollBar()->setValue(0);
   }
-  const results::NodeId node = m_listed;
-  m_worker.start([list = m_source.list, node](std::stop_token stop, basic::ListingSink& sink) {
-    try {
-      return list(node, stop, sink);
-    } catch (const std::exception&) {
-      return false;  // what was listed stays; the window must not go with the thread
-    }
-  });
-  emit listingStarted(node);
+  m_populateDelay.start();
+  emit listingStarted(m_listed);
+  // An expansion still names folders: the listing follows it.
+  m_pendingListing = m_listed;
+  if (!m_worker.busy()) startNext();
+}
+
+void ResultBrowser::startExpansion(results::NodeId node) {
+  if (std::find(m_pendingExpansions.begin(), m_pendingExpansions.end(), node) == m_pendingExpansions.end())
+    m_pendingExpansions.push_back(node);
+  if (!m_worker.busy()) startNext();
+}
+
+// The listing the user waits for first, then the expansions in their order.
+void ResultBrowser::startNext() {
+  if (m_pendingListing) {
+    const results::NodeId node = *std::exchange(m_pendingListing, std::nullopt);
+    m_job = Job::Listing;
+    m_worker.start(
+        [list = m_source.list, node, deliver = batchReceiver()](std::stop_token stop, const GuiPost& post) {
+          BatchingSink sink(post, deliver);
+          bool complete = false;
+          try {
+            complete = list(node, stop, sink);
+          } catch (const std::exception&) {
+            // What was listed stays; the window must not go with the thread.
+          }
+          sink.flush();
+          return complete;
+        },
+        [this](bool complete) {
+          m_job = Job::None;
+          listingEnded(complete);
+          startNext();
+        });
+    return;
+  }
+  if (m_pendingExpansions.empty()) return;
+  const results::NodeId node = m_pendingExpansions.front();
+  m_pendingExpansions.erase(m_pendingExpansions.begin());
+  m_job = Job::Expansion;
+  m_worker.start(
+      [expand = m_source.expand, node, deliver = batchReceiver()](std::stop_token stop, const GuiPost& post) {
+        BatchingSink sink(post, deliver);
+        try {
+          expand(node, stop, &sink);
+        } catch (const std::exception&) {
+          // The folders keep the names they had.
+        }
+        sink.flush();
+        return true;
+      },
+      [this, node](bool) {
+        m_job = Job::None;
+        emit expansionFinished(node);
+        startNext();
+      });
+}
+
+// ---- a listing ----------------------------------------------------------
+
+// The listing has run for a while: from here the user sees that it works,
+// and may cancel it.
+void ResultBrowser::showPopulating() {
+  if (!m_frame.activity().listingRunning || m_populating) return;
+  m_populating = true;
+  m_focusBefore = QApplication::focusWidget();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (!m_populate) {
+    m_populate = std::make_unique<CPopulate>();
+    connect(m_populate.get(), &CPopulate::cancelRequested, this, [this] {
+      if (m_job == Job::Listing) m_worker.requestStop();
+    });
+  }
+  m_frame.setEnabled(false);
+  m_populate->showOver(&m_frame);
 }
 
 void ResultBrowser::clearListing() {
@@ -135,23 +195,33 @@ void ResultBrowser::clearListing() {
   m_listed = results::kNoNode;
   m_frame.infoList()->clearRows();
   m_frame.currentFolderPath()->clear();
+  m_listView.cleared();
 }
 
 void ResultBrowser::applyBatch(const ListingBatch& batch) {
   for (const auto& change : batch.changes) m_view.folderChanged(change.node, change.name, change.deleted);
-  appendContentRows(*m_frame.infoList(), batch.rows, m_rows.size());
+  if (batch.rows.empty()) return;
+  m_listView.added(appendContentRows(*m_frame.infoList(), batch.rows, m_rows.size()));
   for (const auto& row : batch.rows) ++(row.folder ? m_folderCount : m_fileCount);
   m_rows.insert(m_rows.end(), batch.rows.begin(), batch.rows.end());
   showCounts();
 }
 
 void ResultBrowser::listingEnded(bool complete) {
-  if (m_populate) m_populate->hide();
+  m_populateDelay.stop();
+  m_frame.activity().listingRunning = false;
+  if (m_populating) {
+    m_populating = false;
+    m_populate->hide();
+    QApplication::restoreOverrideCursor();
+  }
   m_frame.setEnabled(true);
   m_view.tree()->setEnabled(true);
-  m_frame.activity().listingRunning = false;
+  // Disabling the window took the focus away; the user left it there.
+  if (m_focusBefore) m_focusBefore->setFocus();
+  m_focusBefore.clear();
   showCounts();
-  QApplication::restoreOverrideCursor();
+  m_listView.listingEnded();
   if (auto tell = std::exchange(m_afterFirstListing, nullptr)) tell();
   emit listingFinished(complete);
 }

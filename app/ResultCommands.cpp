@@ -1,5 +1,7 @@
 #include "ResultCommands.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTreeWidgetItem>
 #include <algorithm>
@@ -26,6 +28,21 @@ void addCheckedBelow(const controls::CTreeClass& tree, QTreeWidgetItem* item, re
 }
 
 bool hasCheckBox(const QTreeWidgetItem* item) { return item->data(0, Qt::CheckStateRole).isValid(); }
+
+bool isMenuKey(const QKeyEvent& key) {
+  return key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+}
+
+bool isEnter(const QKeyEvent& key) { return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter; }
+
+// Where a menu asked for from the keyboard opens: at the current item.
+QPoint currentItemPoint(const QTreeWidget& view) {
+  if (const auto* item = view.currentItem()) {
+    const QRect box = view.visualItemRect(item);
+    if (box.isValid()) return box.center();
+  }
+  return view.viewport()->rect().center();
+}
 
 }  // namespace
 
@@ -54,6 +71,54 @@ ResultCommands::ResultCommands(SearchFrame& frame, ResultTreeView& view, ResultB
   connect(tree, &QWidget::customContextMenuRequested, this, &ResultCommands::showTreeMenu);
   connect(list, &QWidget::customContextMenuRequested, this, &ResultCommands::showListMenu);
   connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { openRow(item); });
+  for (QWidget* widget : {static_cast<QWidget*>(tree), static_cast<QWidget*>(list)}) widget->installEventFilter(this);
+}
+
+bool ResultCommands::eventFilter(QObject* watched, QEvent* event) {
+  auto* tree = m_view.tree();
+  auto* list = m_frame.infoList();
+  if (event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    if (watched == tree) showTreeMenu(currentItemPoint(*tree));
+    if (watched == list) showListMenu(currentItemPoint(*list));
+    return watched == tree || watched == list;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto& key = *static_cast<QKeyEvent*>(event);
+  if (watched == tree) return treeKey(key);
+  if (watched == list) return listKey(key);
+  return false;
+}
+
+bool ResultCommands::treeKey(const QKeyEvent& key) {
+  auto* tree = m_view.tree();
+  if (isMenuKey(key)) {
+    showTreeMenu(currentItemPoint(*tree));
+    return true;
+  }
+  if (isEnter(key) && tree->currentItem() != nullptr) {
+    tree->currentItem()->setExpanded(!tree->currentItem()->isExpanded());
+    return true;
+  }
+  return false;  // arrows, Home, End and Space (the tick) are the tree's own
+}
+
+bool ResultCommands::listKey(const QKeyEvent& key) {
+  auto* list = m_frame.infoList();
+  if (!resultShown()) return false;
+  if (isMenuKey(key)) {
+    showListMenu(currentItemPoint(*list));
+    return true;
+  }
+  if (isEnter(key)) {
+    openRow(list->currentItem());
+    return true;
+  }
+  if (key.key() == Qt::Key_Space && key.modifiers() == Qt::NoModifier && list->currentItem() != nullptr) {
+    list->currentItem()->setSelected(!list->currentItem()->isSelected());
+    return true;
+  }
+  return false;
 }
 
 ResultCommands::~ResultCommands() { shutdown(); }

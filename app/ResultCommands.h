@@ -3,7 +3,10 @@
 // button or the result tree's menu (the checked folders), Save and Save All
 // from the content list's menu (its selected rows), and Open from the
 // content list's menu or a double-click. Guards first, then the save or
-// open command. The Basic and Deep Search windows each own one.
+// open command. The keyboard does what the mouse does: Enter opens a row
+// (expands or folds a folder of the tree), Space ticks a folder of the tree
+// (selects a row of the list), and the context-menu key opens the menu at
+// the current item. The Basic and Deep Search windows each own one.
 
 #include <QObject>
 #include <functional>
@@ -12,6 +15,7 @@
 #include "OpenCommand.h"
 #include "SaveCommand.h"
 
+class QKeyEvent;
 class QMenu;
 class QTreeWidgetItem;
 
@@ -56,6 +60,9 @@ class ResultCommands : public QObject {
   [[nodiscard]] bool resultShown() const;
   void showTreeMenu(const QPoint& position);
   void showListMenu(const QPoint& position);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool treeKey(const QKeyEvent& key);
+  bool listKey(const QKeyEvent& key);
 
   SearchFrame& m_frame;
   ResultTreeView& m_view;

@@ -4,6 +4,7 @@
 #include <QStyle>
 #include <QTreeWidgetItem>
 
+#include "DeletedMarks.h"
 #include "controls/CTreeClass.h"
 
 namespace dravel::app {
@@ -57,8 +58,10 @@ void ResultTreeView::rebuild(const results::ResultTree& result) {
     const auto& node = result.node(id);
     auto* item = makeItem(id, itemOf(node.parent), QString::fromStdString(node.text),
                           result.isRoot(id) ? results::kRootImage : node.image);
-    if (const auto* record = result.recordOf(id); record != nullptr && record->deleted)
-      item->setData(0, kDeletedRole, true);
+    const auto* record = result.recordOf(id);
+    if (record == nullptr) continue;
+    if (record->deleted) setDeleted(*item);
+    if (record->selfId == results::kOrphanFolderId) item->setToolTip(0, kOrphanFolderTip);
   }
   if (auto* root = m_tree->topLevelItem(0)) root->setExpanded(true);
   m_tree->setUpdatesEnabled(true);
@@ -85,7 +88,13 @@ void ResultTreeView::folderChanged(results::NodeId node, const QString& name, bo
   auto* item = itemOf(node);
   if (item == nullptr) return;
   if (!name.isEmpty()) item->setText(0, name);
-  if (deleted) item->setData(0, kDeletedRole, true);
+  if (deleted) setDeleted(*item);
+}
+
+void ResultTreeView::setDeleted(QTreeWidgetItem& item) {
+  if (isDeleted(&item)) return;
+  item.setData(0, kDeletedRole, true);
+  markDeleted(item, true, 1);
 }
 
 bool ResultTreeView::isDeleted(const QTreeWidgetItem* item) {

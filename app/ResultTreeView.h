@@ -2,7 +2,7 @@
 // Shows a result tree (the folders a scan found) in a search window's
 // result tree control: one item per node, the node's id kept in the item,
 // Root with image 0 and folders with image 1, every item with an unchecked
-// check box. Items arrive one by one while a scan inserts folders, and the
+// check box; deleted folders drawn as such. Items arrive one by one while a scan inserts folders, and the
 // whole tree is drawn again from the engine's final tree when it ends.
 // GUI thread only.
 
@@ -48,6 +48,8 @@ class ResultTreeView {
 
  private:
   QTreeWidgetItem* makeItem(results::NodeId node, QTreeWidgetItem* parent, const QString& text, int image);
+  // Drawn as deleted: the mark of DeletedMarks, once.
+  static void setDeleted(QTreeWidgetItem& item);
 
   controls::CTreeClass* m_tree;
   QHash<results::NodeId, QTreeWidgetItem*> m_items;

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QLabel>
 
+#include "DesktopOpen.h"
 #include "FrameTexts.h"
 #include "SearchFrame.h"
 #include "controls/MessageService.h"
@@ -27,9 +28,9 @@ QString askForFolder(QWidget* owner, const QString& caption) {
   return QFileDialog::getExistingDirectory(owner, caption);
 }
 
-platform::DestinationProblem check(const std::filesystem::path& folder, const std::string& source) {
+platform::DestinationVerdict check(const std::filesystem::path& folder, const std::string& source) {
   if (const auto& installed = destinationCheck()) return installed(folder, source);
-  return platform::checkDestination(folder, source);
+  return platform::examineDestination(folder, source);
 }
 
 }  // namespace
@@ -37,24 +38,25 @@ platform::DestinationProblem check(const std::filesystem::path& folder, const st
 // The count's totals, on the counting thread.
 class SaveCommand::CountSink final : public results::CountProgress {
  public:
-  explicit CountSink(SaveCommand& command) : m_command(command) {}
+  CountSink(SaveCommand& command, GuiPost post) : m_command(command), m_post(std::move(post)) {}
   void counted(std::uint64_t files, std::uint64_t folders) override {
     {
       const std::lock_guard lock(m_command.m_mutex);
       m_command.m_countedFiles = files;
       m_command.m_countedFolders = folders;
     }
-    m_command.postReport();
+    m_command.postReport(m_post);
   }
 
  private:
   SaveCommand& m_command;
+  GuiPost m_post;
 };
 
 // The save's progress, on the saving thread.
 class SaveCommand::SaveSink final : public results::SaveProgress {
  public:
-  explicit SaveSink(SaveCommand& command) : m_command(command) {}
+  SaveSink(SaveCommand& command, GuiPost post) : m_command(command), m_post(std::move(post)) {}
   void gathering(bool on) override {
     update([&](SaveReport& r) { r.gathering = on; });
   }
@@ -89,9 +91,10 @@ class SaveCommand::SaveSink final : public results::SaveProgress {
       const std::lock_guard lock(m_command.m_mutex);
       change(m_command.m_report);
     }
-    m_command.postReport();
+    m_command.postReport(m_post);
   }
   SaveCommand& m_command;
+  GuiPost m_post;
 };
 
 void SaveCommand::setFolderChooser(FolderChooser chooser) { folderChooser() = std::move(chooser); }
@@ -118,10 +121,11 @@ std::optional<std::filesystem::path> SaveCommand::chooseDestination(const std::s
     const QString chosen = askForFolder(&m_frame, texts::kBrowseDestination);
     if (chosen.isEmpty()) return std::nullopt;
     const std::filesystem::path folder(chosen.toStdString());
-    switch (check(folder, sourceDevicePath)) {
+    const auto verdict = check(folder, sourceDevicePath);
+    switch (verdict.problem) {
       case platform::DestinationProblem::None: return folder;
       case platform::DestinationProblem::Invalid:
-        MessageService::information(&m_frame, texts::kInvalidDestination);
+        MessageService::information(&m_frame, texts::kInvalidDestination, QString::fromStdString(verdict.reason));
         break;
       case platform::DestinationProblem::OnSourceDrive:
         MessageService::information(&m_frame, texts::kDestinationOnSourceDrive);
@@ -134,8 +138,6 @@ std::optional<std::filesystem::path> SaveCommand::chooseDestination(const std::s
 
 void SaveCommand::startCount(results::SaveRequest request) {
   m_stage = Stage::Counting;
-  m_countStop = std::stop_source();
-  m_abort = std::stop_source();
   {
     const std::lock_guard lock(m_mutex);
     m_report = {};
@@ -143,27 +145,28 @@ void SaveCommand::startCount(results::SaveRequest request) {
     m_reportPosted = false;
   }
   m_frame.setEnabled(false);
+  if (m_summaryWindow) m_summaryWindow->hide();
   if (!m_counting) {
     m_counting = std::make_unique<CountingWindow>();
-    connect(m_counting.get(), &CountingWindow::stopRequested, this, [this] { m_countStop.request_stop(); });
+    connect(m_counting.get(), &CountingWindow::stopRequested, this, [this] { m_countWorker.requestStop(); });
   }
   m_counting->setTotals(0, 0);
   showAbove(m_counting.get(), &m_frame);
-  m_thread = std::thread([this, result = m_result, request = std::move(request)] {
-    CountSink sink(*this);
-    auto plan = std::make_shared<results::SavePlan>();
-    try {
-      *plan = results::planSave(*result, request, m_countStop.get_token(), sink);
-    } catch (const std::exception&) {
-      plan->stopped = true;  // out of memory: nothing is saved, the window stays
-    }
-    QMetaObject::invokeMethod(this, [this, plan] { countEnded(plan); }, Qt::QueuedConnection);
-  });
+  m_countWorker.start(
+      [this, result = m_result, request = std::move(request)](std::stop_token stop, const GuiPost& post) {
+        CountSink sink(*this, post);
+        auto plan = std::make_shared<results::SavePlan>();
+        try {
+          *plan = results::planSave(*result, request, std::move(stop), sink);
+        } catch (const std::exception&) {
+          plan->stopped = true;  // out of memory: nothing is saved, the window stays
+        }
+        return plan;
+      },
+      [this](std::shared_ptr<results::SavePlan> plan) { countEnded(std::move(plan)); });
 }
 
 void SaveCommand::countEnded(std::shared_ptr<results::SavePlan> plan) {
-  if (closing()) return;  // shut down: nothing more is shown
-  join();
   m_counting->hide();
   if (plan->stopped) {
     end();
@@ -180,7 +183,7 @@ void SaveCommand::startSave(std::shared_ptr<results::SavePlan> plan) {
   m_stage = Stage::Saving;
   if (!m_saving) {
     m_saving = std::make_unique<SavingWindow>();
-    connect(m_saving.get(), &SavingWindow::stopRequested, this, &SaveCommand::stopSaving);
+    connect(m_saving.get(), &SavingWindow::stopRequested, this, [this] { m_saveWorker.requestStop(); });
     connect(m_saving.get(), &SavingWindow::skipRequested, this, [this] { m_skip.request(); });
   }
   SaveReport first;
@@ -192,37 +195,51 @@ void SaveCommand::startSave(std::shared_ptr<results::SavePlan> plan) {
   }
   m_saving->showReport(first);
   showAbove(m_saving.get(), &m_frame);
-  m_thread = std::thread([this, result = m_result, plan, destination = m_destination] {
-    results::SaveControl control;
-    control.abort = m_abort.get_token();
-    control.skip = &m_skip;
-    control.ask = [this](const std::filesystem::path& target, const std::filesystem::path& suggested) {
-      return ask(target, suggested);
-    };
-    SaveSink sink(*this);
-    results::SaveSummary summary;
-    try {
-      summary = results::runSave(*result, *plan, destination, control, sink);
-    } catch (const std::exception& error) {
-      summary.aborted = true;
-      summary.failures.push_back(std::string("the save ended early: ") + error.what());
-    }
-    QMetaObject::invokeMethod(this, [this, summary] { saveEnded(summary); }, Qt::QueuedConnection);
-  });
+  m_saveWorker.start(
+      [this, result = m_result, plan, destination = m_destination](std::stop_token stop, const GuiPost& post) {
+        results::SaveControl control;
+        control.abort = stop;
+        control.skip = &m_skip;
+        control.ask = [this, stop, post](const std::filesystem::path& target, const std::filesystem::path& suggested) {
+          return ask(target, suggested, stop, post);
+        };
+        SaveSink sink(*this, post);
+        results::SaveSummary summary;
+        try {
+          summary = results::runSave(*result, *plan, destination, control, sink);
+        } catch (const std::exception& error) {
+          summary.aborted = true;
+          summary.failures.push_back(std::string("the save ended early: ") + error.what());
+        }
+        return summary;
+      },
+      [this](results::SaveSummary summary) { saveEnded(summary); });
 }
 
 void SaveCommand::saveEnded(const results::SaveSummary& summary) {
-  if (closing()) return;
-  join();
   takeReport();  // the last state, which a coalesced update may not have brought yet
   m_summary = summary;
   m_saving->hide();
   if (m_question) m_question->hide();
   end();
   m_frame.countLine()->setText(texts::savedTotals(summary.filesWritten, summary.foldersCreated));
+  showSummary(summary);
   // Told once the window is usable again, so that the box is not disabled with it.
   if (summary.diskFull) MessageService::information(&m_frame, texts::kDestinationFull);
   emit finished();
+}
+
+// Every save ends with what it wrote and what it could not: a save that
+// looks done must never hide a file that is missing.
+void SaveCommand::showSummary(const results::SaveSummary& summary) {
+  if (!m_summaryWindow) {
+    m_summaryWindow = std::make_unique<SaveSummaryWindow>();
+    connect(m_summaryWindow.get(), &SaveSummaryWindow::openFolderRequested, this, [this] {
+      DesktopOpen::openFolder(m_summaryWindow->destination(), m_summaryWindow.get());
+    });
+  }
+  m_summaryWindow->showSummary(summary, QString::fromStdString(m_destination.string()));
+  showAbove(m_summaryWindow.get(), &m_frame);
 }
 
 void SaveCommand::end() {
@@ -231,30 +248,14 @@ void SaveCommand::end() {
   m_frame.setEnabled(true);
 }
 
-bool SaveCommand::closing() {
-  const std::lock_guard lock(m_mutex);
-  return m_closing;
-}
-
-void SaveCommand::stopSaving() {
-  m_abort.request_stop();
-  answerQuestion({results::ExistsChoice::Cancel, false, {}});
-}
-
 void SaveCommand::shutdown() {
-  m_countStop.request_stop();
-  m_abort.request_stop();
-  {
-    const std::lock_guard lock(m_mutex);
-    m_closing = true;
-    if (m_pendingAnswer) {
-      m_pendingAnswer->set_value({results::ExistsChoice::Cancel, false, {}});
-      m_pendingAnswer.reset();
-    }
-  }
-  join();
+  // Abandoned: the stop answers a pending question, and nothing more is shown.
+  m_countWorker.abandon();
+  m_saveWorker.abandon();
+  m_countWorker.waitUntilEnded();
+  m_saveWorker.waitUntilEnded();
   for (QDialog* window : {static_cast<QDialog*>(m_counting.get()), static_cast<QDialog*>(m_saving.get()),
-                          static_cast<QDialog*>(m_question.get())}) {
+                          static_cast<QDialog*>(m_question.get()), static_cast<QDialog*>(m_summaryWindow.get())}) {
     if (window != nullptr) window->hide();
   }
   if (m_stage != Stage::Idle) {
@@ -264,31 +265,28 @@ void SaveCommand::shutdown() {
   m_result.reset();
 }
 
-void SaveCommand::join() {
-  if (m_thread.joinable()) m_thread.join();
-}
-
 // ---- the file-exists question -------------------------------------------------
 
 // On the saving thread: blocks until the GUI answers, or until Stop or the
 // window's end answers Cancel for it; nothing else holds it.
-results::ExistsAnswer SaveCommand::ask(const std::filesystem::path& target, const std::filesystem::path& suggested) {
+results::ExistsAnswer SaveCommand::ask(const std::filesystem::path& target, const std::filesystem::path& suggested,
+                                       const std::stop_token& stop, const GuiPost& post) {
   std::future<results::ExistsAnswer> answer;
   {
     const std::lock_guard lock(m_mutex);
-    if (m_closing || m_abort.stop_requested()) return {results::ExistsChoice::Cancel, false, {}};
+    if (stop.stop_requested()) return {results::ExistsChoice::Cancel, false, {}};
     m_pendingAnswer.emplace();
     answer = m_pendingAnswer->get_future();
   }
-  QMetaObject::invokeMethod(this, [this, target, suggested] { showQuestion(target, suggested); },
-                            Qt::QueuedConnection);
+  const std::stop_callback cancel(stop, [this] { (void)answerPending({results::ExistsChoice::Cancel, false, {}}); });
+  post([this, target, suggested] { showQuestion(target, suggested); });
   return answer.get();
 }
 
 void SaveCommand::showQuestion(const std::filesystem::path& target, const std::filesystem::path& suggested) {
   {
     const std::lock_guard lock(m_mutex);
-    if (!m_pendingAnswer || m_closing) return;  // answered already (Stop)
+    if (!m_pendingAnswer) return;  // answered already (Stop)
   }
   m_question = std::make_unique<FileExistsDialog>(target, suggested);
   connect(m_question.get(), &FileExistsDialog::answered, this,
@@ -296,25 +294,27 @@ void SaveCommand::showQuestion(const std::filesystem::path& target, const std::f
   showAbove(m_question.get(), m_saving.get());
 }
 
+bool SaveCommand::answerPending(const results::ExistsAnswer& answer) {
+  const std::lock_guard lock(m_mutex);
+  if (!m_pendingAnswer) return false;
+  m_pendingAnswer->set_value(answer);
+  m_pendingAnswer.reset();
+  return true;
+}
+
 void SaveCommand::answerQuestion(const results::ExistsAnswer& answer) {
-  {
-    const std::lock_guard lock(m_mutex);
-    if (!m_pendingAnswer) return;
-    m_pendingAnswer->set_value(answer);
-    m_pendingAnswer.reset();
-  }
-  if (m_question) m_question->hide();
+  if (answerPending(answer) && m_question) m_question->hide();
 }
 
 // ---- progress -------------------------------------------------------------------
 
-void SaveCommand::postReport() {
+void SaveCommand::postReport(const GuiPost& post) {
   {
     const std::lock_guard lock(m_mutex);
     if (m_reportPosted) return;
     m_reportPosted = true;
   }
-  QMetaObject::invokeMethod(this, [this] { takeReport(); }, Qt::QueuedConnection);
+  post([this] { takeReport(); });
 }
 
 void SaveCommand::takeReport() {

@@ -1,25 +1,26 @@
 #pragma once
 // Saving recovered items from a search window: the destination chosen and
-// checked, the selection counted on a worker behind the counting window,
-// then written on a worker behind the saving window, with the file-exists
-// question asked of the user in between. The search window is disabled
-// from the count to the end of the save. Every window that saves a result
-// uses one.
+// checked (a folder that cannot take files is refused, saying why, before
+// anything is counted), the selection counted on a worker behind the
+// counting window, then written on a worker behind the saving window, with
+// the file-exists question asked of the user in between, and a summary of
+// what was written and what was not at the end. The search window is
+// disabled from the count to the end of the save. Every window that saves a
+// result uses one.
 
 #include <QObject>
 #include <QString>
-#include <stop_token>
-
-#include "common/SkipSignal.h"
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
+#include <stop_token>
 
 #include "SaveWindows.h"
+#include "Worker.h"
+#include "common/SkipSignal.h"
 #include "platform/SaveDestination.h"
 #include "results/SaveJob.h"
 
@@ -32,7 +33,7 @@ class SaveCommand : public QObject {
  public:
   // The destination folder; empty when the user cancelled.
   using FolderChooser = std::function<QString(QWidget* owner, const QString& caption)>;
-  using DestinationCheck = std::function<platform::DestinationProblem(const std::filesystem::path& folder,
+  using DestinationCheck = std::function<platform::DestinationVerdict(const std::filesystem::path& folder,
                                                                       const std::string& sourceDevicePath)>;
   // Replace the folder dialog and the destination check (tests); empty restores them.
   static void setFolderChooser(FolderChooser chooser);
@@ -57,11 +58,13 @@ class SaveCommand : public QObject {
   [[nodiscard]] CountingWindow* countingWindow() const { return visible(m_counting.get()); }
   [[nodiscard]] SavingWindow* savingWindow() const { return visible(m_saving.get()); }
   [[nodiscard]] FileExistsDialog* existsDialog() const { return visible(m_question.get()); }
+  [[nodiscard]] SaveSummaryWindow* summaryWindow() const { return visible(m_summaryWindow.get()); }
   // The outcome of the last save that ran to its end.
   [[nodiscard]] const results::SaveSummary& lastSummary() const { return m_summary; }
 
  signals:
-  // The count was stopped or the save ended; the window is enabled again.
+  // The count was stopped or the save ended; the window is enabled again
+  // (and the summary shows).
   void finished();
 
  private:
@@ -79,30 +82,27 @@ class SaveCommand : public QObject {
   void countEnded(std::shared_ptr<results::SavePlan> plan);
   void startSave(std::shared_ptr<results::SavePlan> plan);
   void saveEnded(const results::SaveSummary& summary);
+  void showSummary(const results::SaveSummary& summary);
   void end();
-  void join();
-  [[nodiscard]] bool closing();
 
-  // The saving thread's side of the file-exists question.
-  results::ExistsAnswer ask(const std::filesystem::path& target, const std::filesystem::path& suggested);
+  // The saving thread's side of the file-exists question; Stop (the job's
+  // stop token) answers Cancel for the user.
+  results::ExistsAnswer ask(const std::filesystem::path& target, const std::filesystem::path& suggested,
+                            const std::stop_token& stop, const GuiPost& post);
   void showQuestion(const std::filesystem::path& target, const std::filesystem::path& suggested);
-  // Answers the pending question, if any (Cancel from Stop and shutdown).
+  // Answers the pending question, if any. Any thread.
+  bool answerPending(const results::ExistsAnswer& answer);
   void answerQuestion(const results::ExistsAnswer& answer);
-  void stopSaving();
 
   // Coalesced progress: the worker keeps the latest values and posts one
   // update while none is pending; the GUI takes the latest when it runs.
-  void postReport();
+  void postReport(const GuiPost& post);
   void takeReport();
 
   SearchFrame& m_frame;
   Stage m_stage = Stage::Idle;
   std::shared_ptr<results::RecoveredResult> m_result;
   std::filesystem::path m_destination;
-  std::thread m_thread;
-  // A new count and abort stop for every save; raised from the GUI thread.
-  std::stop_source m_countStop;
-  std::stop_source m_abort;
   SkipSignal m_skip;
 
   std::mutex m_mutex;  // guards what follows up to m_summary
@@ -111,12 +111,15 @@ class SaveCommand : public QObject {
   std::uint64_t m_countedFolders = 0;
   bool m_reportPosted = false;
   std::optional<std::promise<results::ExistsAnswer>> m_pendingAnswer;
-  bool m_closing = false;
 
   results::SaveSummary m_summary;  // GUI thread
   std::unique_ptr<CountingWindow> m_counting;
   std::unique_ptr<SavingWindow> m_saving;
   std::unique_ptr<FileExistsDialog> m_question;
+  std::unique_ptr<SaveSummaryWindow> m_summaryWindow;
+  // Last: they go first, so that nothing they posted outlives what it reports to.
+  Worker<std::shared_ptr<results::SavePlan>> m_countWorker;
+  Worker<results::SaveSummary> m_saveWorker;
 };
 
 }  // namespace dravel::app

@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWindow>
@@ -210,6 +211,73 @@ void FileExistsDialog::answer(results::ExistsChoice choice) {
 
 // The close box cancels, as the Cancel button does.
 void FileExistsDialog::reject() { answer(results::ExistsChoice::Cancel); }
+
+// ---- the summary ------------------------------------------------------------
+
+namespace {
+
+QListWidget* lineList(QWidget* parent, const QString& objectName) {
+  auto* list = new QListWidget(parent);
+  list->setObjectName(objectName);
+  list->setSelectionMode(QAbstractItemView::NoSelection);
+  list->setMaximumHeight(140);
+  return list;
+}
+
+void fill(QLabel* title, QListWidget* list, const QString& caption, const std::vector<std::string>& lines) {
+  list->clear();
+  for (const auto& line : lines) list->addItem(QString::fromStdString(line));
+  title->setText(caption.arg(lines.size()));
+  title->setVisible(!lines.empty());
+  list->setVisible(!lines.empty());
+}
+
+}  // namespace
+
+SaveSummaryWindow::SaveSummaryWindow() {
+  setObjectName(QStringLiteral("saveSummary"));
+  setModal(false);
+  auto* buttons = parts::buttonRow();
+  auto* body = parts::iconAndBody(this, QStyle::SP_DialogSaveButton, buttons);
+  m_headline = parts::textLabel(this, QString(), QStringLiteral("headline"), 4);
+  m_written = parts::textLabel(this, QString(), QStringLiteral("written"));
+  m_failuresTitle = parts::textLabel(this, QString(), QStringLiteral("failuresTitle"));
+  m_failures = lineList(this, QStringLiteral("failures"));
+  m_notesTitle = parts::textLabel(this, QString(), QStringLiteral("notesTitle"));
+  m_notes = lineList(this, QStringLiteral("notes"));
+  for (QWidget* w : std::initializer_list<QWidget*>{m_headline, m_written, m_failuresTitle, m_failures, m_notesTitle,
+                                                    m_notes})
+    body->addWidget(w);
+  m_openFolder = parts::button(this, QStringLiteral("Open Destination Folder"), QStringLiteral("openFolder"));
+  auto* close = parts::button(this, QStringLiteral("Close"), QStringLiteral("close"));
+  close->setDefault(true);
+  buttons->addWidget(m_openFolder);
+  buttons->addWidget(close);
+  connect(m_openFolder, &QPushButton::clicked, this, &SaveSummaryWindow::openFolderRequested);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  setMinimumWidth(520);
+}
+
+void SaveSummaryWindow::showSummary(const results::SaveSummary& summary, const QString& destination) {
+  m_destination = destination;
+  const bool complete = !summary.aborted && summary.failures.empty();
+  setWindowTitle(summary.aborted ? QStringLiteral("Save stopped") : QStringLiteral("Save finished"));
+  m_headline->setText(complete ? QStringLiteral("Every selected file was saved.")
+                               : summary.aborted ? QStringLiteral("The save ended before every file was saved.")
+                                                 : QStringLiteral("Some files could not be saved."));
+  QString written = QStringLiteral("%1 files written, %2 bytes (%3), in %4 folders below %5.")
+                        .arg(summary.filesWritten)
+                        .arg(summary.bytesWritten)
+                        .arg(QString::fromStdString(storage::formatSize(summary.bytesWritten)).trimmed())
+                        .arg(summary.foldersCreated)
+                        .arg(destination);
+  if (summary.filesSkipped > 0) written += QStringLiteral(" %1 files were skipped.").arg(summary.filesSkipped);
+  m_written->setText(written);
+  fill(m_failuresTitle, m_failures, QStringLiteral("Not saved (%1):"), summary.failures);
+  fill(m_notesTitle, m_notes, QStringLiteral("Saved with zeros where the medium could not be read (%1):"),
+       summary.notes);
+  adjustSize();
+}
 
 // ---- opening ----------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 
@@ -124,6 +125,37 @@ class FileExistsDialog : public QDialog {
   QCheckBox* m_applyToAll = nullptr;
   results::ExistsAnswer m_answer{results::ExistsChoice::Cancel, false, {}};
   bool m_done = false;
+};
+
+// The end of every save: files and bytes written, the files that could not
+// be written and why, the files written with zeros where the medium could
+// not be read, and a button that opens the destination folder. Modeless:
+// the search window is usable again behind it.
+class SaveSummaryWindow : public QDialog {
+  Q_OBJECT
+ public:
+  SaveSummaryWindow();
+  void showSummary(const results::SaveSummary& summary, const QString& destination);
+
+  [[nodiscard]] QString destination() const { return m_destination; }
+  [[nodiscard]] QLabel* headline() const { return m_headline; }
+  [[nodiscard]] QLabel* written() const { return m_written; }
+  [[nodiscard]] QListWidget* failures() const { return m_failures; }
+  [[nodiscard]] QListWidget* notes() const { return m_notes; }
+  [[nodiscard]] QPushButton* openFolderButton() const { return m_openFolder; }
+
+ signals:
+  void openFolderRequested();
+
+ private:
+  QString m_destination;
+  QLabel* m_headline = nullptr;
+  QLabel* m_written = nullptr;
+  QLabel* m_failuresTitle = nullptr;
+  QListWidget* m_failures = nullptr;
+  QLabel* m_notesTitle = nullptr;
+  QListWidget* m_notes = nullptr;
+  QPushButton* m_openFolder = nullptr;
 };
 
 // "Opening File : " and the file's size, while its temporary copy is made.

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QVBoxLayout>
+#include <cmath>
 
 #include "FrameTexts.h"
 #include "SearchFrame.h"
@@ -18,13 +20,31 @@ QLabel* namedLabel(const QString& text, const char* name, QWidget* parent) {
   return label;
 }
 
+// "0:42", "12:05", "1:02:03".
+QString clockText(std::int64_t seconds) {
+  const auto h = seconds / 3600;
+  const auto m = seconds / 60 % 60;
+  const auto sec = seconds % 60;
+  if (h > 0) return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(sec, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1:%2").arg(m).arg(sec, 2, 10, QLatin1Char('0'));
+}
+
+// The first seconds of reading say little about its rate (caches, spin-up).
+constexpr std::int64_t kRateWarmUpMs = 2000;
+
 }  // namespace
 
 ScanProgressPanel::ScanProgressPanel(SearchFrame& frame)
     : QWidget(frame.progressArea()), m_stageText(frame.progressText()), m_bar(frame.progressBar()) {
   setObjectName(QStringLiteral("scanProgressPanel"));
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  auto* rows = new QVBoxLayout(this);
+  rows->setContentsMargins(0, 0, 0, 0);
+  auto* layout = new QHBoxLayout;
+  rows->addLayout(layout);
+  m_timing = namedLabel(QString(), "scanTiming", this);
+  rows->addWidget(m_timing);
+  m_tick.setInterval(1000);
+  connect(&m_tick, &QTimer::timeout, this, &ScanProgressPanel::showTiming);
   m_mode = namedLabel(QString(), "scanMode", this);
   m_range = namedLabel(QString(), "scanRange", this);
   m_current = namedLabel(QString(), "currentSector", this);
@@ -55,10 +75,50 @@ void ScanProgressPanel::begin(const QString& modeText, std::uint64_t firstSector
   showParams(false);
   setBarRange(firstSector, endSector);
   setBarPosition(firstSector);
+  m_clock.start();
+  m_readClock.invalidate();
+  m_reached.reset();
+  m_folders = 0;
+  m_files.reset();
+  m_tick.start();
+  showTiming();
+}
+
+void ScanProgressPanel::end() {
+  m_tick.stop();
+  showTiming();
+}
+
+void ScanProgressPanel::found(std::uint64_t folders, std::optional<std::uint64_t> files) {
+  m_folders = folders;
+  if (files) m_files = files;
+  showTiming();
+}
+
+std::optional<std::uint64_t> ScanProgressPanel::secondsLeft(std::uint64_t done, std::uint64_t remaining,
+                                                            std::int64_t elapsedMs) {
+  if (elapsedMs < kRateWarmUpMs || done == 0) return std::nullopt;
+  const long double perMs = static_cast<long double>(done) / static_cast<long double>(elapsedMs);
+  return static_cast<std::uint64_t>(std::ceil(static_cast<long double>(remaining) / perMs / 1000.0L));
+}
+
+void ScanProgressPanel::showTiming() {
+  QStringList parts;
+  if (m_clock.isValid()) parts << QStringLiteral("Elapsed %1").arg(clockText(m_clock.elapsed() / 1000));
+  if (m_stage == basic::ScanStage::Scanning && m_readClock.isValid()) {
+    const std::uint64_t high = std::max(m_barHigh, m_barAt);
+    const auto left = secondsLeft(m_barAt - std::min(m_readFrom, m_barAt), high - m_barAt, m_readClock.elapsed());
+    parts << (left ? QStringLiteral("about %1 left").arg(clockText(static_cast<std::int64_t>(*left)))
+                   : QStringLiteral("estimating the time left\u2026"));
+  }
+  parts << (m_files ? QStringLiteral("%1 folders, %2 files found so far").arg(m_folders).arg(*m_files)
+                    : QStringLiteral("%1 folders found so far").arg(m_folders));
+  m_timing->setText(parts.join(QStringLiteral("   \u00B7   ")));
 }
 
 void ScanProgressPanel::stage(basic::ScanStage stage) {
   m_stage = stage;
+  m_readClock.invalidate();  // each stage reads at its own rate
   showParams(stage == basic::ScanStage::CalculatingParams);
   switch (stage) {
     case basic::ScanStage::Validating: m_stageText->setText(texts::kValidatingPartition); break;
@@ -74,6 +134,7 @@ void ScanProgressPanel::total(std::uint64_t shownTotal, std::uint64_t barLow, st
     m_paramsTotal->setText(texts::paramsOfTotal(shownTotal));
   } else if (m_stage == basic::ScanStage::Scanning) {
     m_stageText->setText(texts::sectorsScannedOfTotal(shownTotal));
+    m_readClock.invalidate();  // a new range is read from its start
   }
   setBarRange(barLow, barHigh);
   setBarPosition(barLow);
@@ -84,8 +145,15 @@ void ScanProgressPanel::position(std::uint64_t barPosition, std::uint64_t shownN
     m_paramsCurrent->setText(QString::number(shownNumber));
   } else if (m_stage == basic::ScanStage::Scanning) {
     m_current->setText(QString::number(shownNumber));
+    m_reached = shownNumber;
+    if (!m_readClock.isValid()) {
+      m_readClock.start();
+      m_readFrom = barPosition;
+    }
+    m_barAt = barPosition;
   }
   setBarPosition(barPosition);
+  showTiming();
 }
 
 // The partition parameter search shows its own fields in place of the bar.

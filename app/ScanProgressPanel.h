@@ -1,11 +1,16 @@
 #pragma once
 // The texts of a scan's progress area: the mode, the searched range, the
 // current sector beside "sectors scanned of total %llu", the fields of the
-// partition parameter search, and the stage text and bar of the frame.
-// Fed by a ScanWorker's signals; GUI thread only.
+// partition parameter search, and the stage text and bar of the frame;
+// below them the time the scan has taken, the time it will still take at
+// the rate it reads, and what it has found so far. Fed by the scan's
+// reports; GUI thread only.
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 #include "basic/ScanProgress.h"
 
@@ -30,6 +35,20 @@ class ScanProgressPanel : public QWidget {
   void stage(basic::ScanStage stage);
   void total(std::uint64_t shownTotal, std::uint64_t barLow, std::uint64_t barHigh);
   void position(std::uint64_t barPosition, std::uint64_t shownNumber);
+  // Folders (and, where the engine knows them, files) come upon so far.
+  void found(std::uint64_t folders, std::optional<std::uint64_t> files);
+  // The scan has ended: the clock stops.
+  void end();
+
+  // The current number the scan last showed while it read (a sector, or an
+  // NTFS pass's record count); nothing before it began reading.
+  [[nodiscard]] std::optional<std::uint64_t> reached() const { return m_reached; }
+  // "Elapsed 0:42", the estimate and the counts, as shown.
+  [[nodiscard]] QLabel* timing() const { return m_timing; }
+  // The estimate of what is left from the read rate of the clock's last
+  // `elapsedMs` (the tests' clock); nullopt while it cannot be told yet.
+  [[nodiscard]] static std::optional<std::uint64_t> secondsLeft(std::uint64_t done, std::uint64_t remaining,
+                                                                std::int64_t elapsedMs);
 
   [[nodiscard]] QLabel* modeText() const { return m_mode; }
   [[nodiscard]] QLabel* rangeText() const { return m_range; }
@@ -41,6 +60,7 @@ class ScanProgressPanel : public QWidget {
   void setBarRange(std::uint64_t low, std::uint64_t high);
   void setBarPosition(std::uint64_t position);
   void showParams(bool show);
+  void showTiming();
 
   QLabel* m_stageText;
   QProgressBar* m_bar;
@@ -50,6 +70,15 @@ class ScanProgressPanel : public QWidget {
   QWidget* m_params = nullptr;
   QLabel* m_paramsCurrent = nullptr;
   QLabel* m_paramsTotal = nullptr;
+  QLabel* m_timing = nullptr;
+  QElapsedTimer m_clock;       // from begin()
+  QElapsedTimer m_readClock;   // from the first position of the reading stage
+  QTimer m_tick;               // the elapsed time moves on while nothing is reported
+  std::uint64_t m_readFrom = 0;  // bar position when m_readClock started
+  std::uint64_t m_barAt = 0;
+  std::optional<std::uint64_t> m_reached;
+  std::uint64_t m_folders = 0;
+  std::optional<std::uint64_t> m_files;
   basic::ScanStage m_stage = basic::ScanStage::Validating;
   std::uint64_t m_barLow = 0;
   std::uint64_t m_barHigh = 0;

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "CAbout_Dlg.h"
@@ -44,15 +43,7 @@ SearchFrame::SearchFrame(storage::RecoveryMode mode, const QString& title, QWidg
   enterDriveSelectionPhase();
 }
 
-SearchFrame::~SearchFrame() {
-  raiseStop();
-  // Both workers are bounded; the window's members they report to must outlive them.
-  for (QThread* worker : {m_fillThread, m_stopThread}) {
-    if (worker == nullptr) continue;
-    worker->wait();
-    delete worker;
-  }
-}
+SearchFrame::~SearchFrame() { raiseStop(); }
 
 void SearchFrame::buildLayout() {
   resize(940, 620);
@@ -78,11 +69,22 @@ void SearchFrame::buildLayout() {
   m_heading->setFont(sharedFont(1));
   m_list = new controls::CHideColumn(right);
   m_list->setObjectName(QStringLiteral("infoList"));
+  m_listBar = new QWidget(right);
+  m_listBar->setObjectName(QStringLiteral("listBar"));
+  m_listBarLayout = new QHBoxLayout(m_listBar);
+  m_listBarLayout->setContentsMargins(0, 0, 0, 0);
   m_extraWidget = new QWidget(right);
   m_extraArea = new QVBoxLayout(m_extraWidget);
   m_extraArea->setContentsMargins(0, 0, 0, 0);
   m_countLine = new QLabel(right);
   m_countLine->setObjectName(QStringLiteral("countLine"));
+  m_resultNote = new QLabel(right);
+  m_resultNote->setObjectName(QStringLiteral("resultNote"));
+  m_resultNote->setTextFormat(Qt::PlainText);
+  m_resultNote->setStyleSheet(QStringLiteral("color: #9a3412;"));
+  auto* countRow = new QHBoxLayout;
+  countRow->addWidget(m_countLine);
+  countRow->addWidget(m_resultNote, 1);
   m_currentFolder = new QGroupBox(QStringLiteral("Current Folder"), right);
   auto* folderLayout = new QVBoxLayout(m_currentFolder);
   m_currentFolderPath = new QLabel(m_currentFolder);
@@ -97,10 +99,11 @@ void SearchFrame::buildLayout() {
   m_problems->hide();
   rightLayout->addWidget(m_heading);
   rightLayout->addWidget(m_problems);
+  rightLayout->addWidget(m_listBar);
   rightLayout->addWidget(m_list, 1);
   rightLayout->addWidget(m_extraWidget);
   rightLayout->addWidget(buildProgressArea());
-  rightLayout->addWidget(m_countLine);
+  rightLayout->addLayout(countRow);
   rightLayout->addWidget(m_currentFolder);
   split->addWidget(m_treeStack);
   split->addWidget(right);
@@ -146,6 +149,9 @@ QWidget* SearchFrame::buildButtonRow() {
   m_searchMore = makeButton(QStringLiteral("Search More Partitions"), "searchMorePartitions", row);
   m_stopSearching = makeButton(QStringLiteral("Stop Searching Partitions"), "stopSearchingPartitions", row);
   m_stopSearching->hide();
+  m_attachImage = makeButton(QStringLiteral("Attach Disk Image…"), "attachImage", row);
+  m_attachImage->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+  m_attachImage->setToolTip(QStringLiteral("Add a disk image file as a removable disk, read-only"));
   m_save = makeButton(QStringLiteral("Save"), "save", row);
   m_loadLog = makeButton(QStringLiteral("Load Log"), "loadLog", row);
   m_saveLog = makeButton(QStringLiteral("Save Log"), "saveLog", row);
@@ -153,7 +159,8 @@ QWidget* SearchFrame::buildButtonRow() {
   m_help = makeButton(QStringLiteral("Need Help"), "needHelp", row);
   m_back = makeButton(QStringLiteral("Back"), "back", row);
   m_next = makeButton(QStringLiteral("Next"), "next", row);
-  for (auto* button : {m_refresh, m_searchMore, m_stopSearching, m_save, m_loadLog, m_saveLog}) layout->addWidget(button);
+  for (auto* button : {m_refresh, m_attachImage, m_searchMore, m_stopSearching, m_save, m_loadLog, m_saveLog})
+    layout->addWidget(button);
   layout->addStretch(1);
   for (auto* button : {m_about, m_help, m_back, m_next}) layout->addWidget(button);
   m_back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
@@ -162,6 +169,7 @@ QWidget* SearchFrame::buildButtonRow() {
   m_help->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
 
   connect(m_refresh, &QPushButton::clicked, this, &SearchFrame::refreshTree);
+  connect(m_attachImage, &QPushButton::clicked, this, &SearchFrame::attachImage);
   connect(m_searchMore, &QPushButton::clicked, this, &SearchFrame::searchMorePartitions);
   connect(m_save, &QPushButton::clicked, this, &SearchFrame::save);
   connect(m_loadLog, &QPushButton::clicked, this, &SearchFrame::loadLog);
@@ -207,9 +215,11 @@ void SearchFrame::enterDriveSelectionPhase() {
   m_progressGroup->hide();
   m_stop->hide();
   m_countLine->hide();
+  m_resultNote->hide();
+  m_listBar->hide();
   m_currentFolder->hide();
   m_hint->setText(texts::kHintDriveSelection);
-  for (auto* button : {m_refresh, m_searchMore, m_back, m_next}) button->setEnabled(true);
+  for (auto* button : {m_refresh, m_attachImage, m_searchMore, m_back, m_next}) button->setEnabled(true);
   m_next->show();
 }
 
@@ -224,7 +234,9 @@ void SearchFrame::enterScanningPhase() {
   m_stop->show();
   m_progressText->setText(texts::kValidatingPartition);
   m_progressBar->setValue(0);
-  for (auto* button : {m_refresh, m_searchMore, m_back, m_next}) button->setEnabled(false);
+  m_resultNote->clear();
+  m_listBar->show();
+  for (auto* button : {m_refresh, m_attachImage, m_searchMore, m_back, m_next}) button->setEnabled(false);
   // Folders appear while the scan runs, but ticks and selections wait for the
   // finished result: the tree is drawn again from it when the scan ends.
   m_resultTree->setEnabled(false);
@@ -240,6 +252,7 @@ void SearchFrame::enterResultsPhase() {
   m_resultTree->setEnabled(true);
   if (m_resultTree->topLevelItemCount() > 0) m_resultTree->setCurrentItem(m_resultTree->topLevelItem(0));
   m_countLine->show();
+  m_resultNote->setVisible(!m_resultNote->text().isEmpty());
   m_currentFolder->show();
   m_back->setEnabled(true);
   m_next->setEnabled(false);
@@ -253,6 +266,7 @@ void SearchFrame::clearResult() {
   m_activity.logLoaded = false;
   m_lastScanStart.reset();
   m_countLine->clear();
+  m_resultNote->clear();
   m_currentFolderPath->clear();
 }
 

@@ -7,11 +7,14 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <stop_token>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include "DriveTreeView.h"
+#include "Worker.h"
 #include "controls/CHideColumn.h"
 #include "partitions/ScanStart.h"
 #include "storage/RecoveryMode.h"
@@ -21,7 +24,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QThread;
+class QHBoxLayout;
 class QVBoxLayout;
 class QGroupBox;
 
@@ -73,10 +76,22 @@ class SearchFrame : public QDialog {
   [[nodiscard]] QLabel* countLine() const { return m_countLine; }
   // The path shown in the "Current Folder" box.
   [[nodiscard]] QLabel* currentFolderPath() const { return m_currentFolderPath; }
+  // Beside the count line: what the user must know about the whole result
+  // (a scan cut short); empty otherwise.
+  [[nodiscard]] QLabel* resultNote() const { return m_resultNote; }
+  // A row above the content list, shown with it, for what browses the list.
+  [[nodiscard]] QHBoxLayout* listBar() const { return m_listBarLayout; }
+
+  // Replaces the file dialog of "Attach Disk Image…" (tests); empty restores it.
+  using ImageChooser = std::function<QString(QWidget* owner)>;
+  static void setImageChooser(ImageChooser chooser);
 
   // Rebuilds the drive tree on a worker; `driveTreeFilled` follows.
   void fillTree();
   void refreshTree();
+  // "Attach Disk Image…": an image file becomes a removable disk, read-only,
+  // as with --image, and the tree is filled again with it selected.
+  void attachImage();
 
   // The commands of the window's buttons.
   void next();
@@ -108,10 +123,16 @@ class SearchFrame : public QDialog {
   virtual void startFromSelection();
   // The window's run; false while the mode has none.
   virtual bool startRun(const partitions::ScanStart& start);
-  // Runs on the stop thread: ends the scan in an orderly way. No widgets
-  // here. A window that overrides it waits for its own workers in its
-  // destructor, before this frame's part is gone.
-  virtual void stopScan();
+  // Stop was pressed (the stop flag is raised): true when a running scan
+  // will end in an orderly way and call finishStop() then; false finishes
+  // the stop at once.
+  virtual bool stopScan();
+  // The stop's end: the result phase, the window enabled, stopHandled.
+  void finishStop();
+  [[nodiscard]] bool stopping() const { return m_stopping; }
+  // A scan that read nothing (the medium went away): back to the drive
+  // selection as before Next, with no result counted.
+  void abandonScan();
   // A drive item was shown in the information list.
   virtual void drivePanelShown(DriveItemKind kind, const QTreeWidgetItem* item);
   // Save with the guards passed: the window saves what is checked in its tree.
@@ -130,10 +151,6 @@ class SearchFrame : public QDialog {
   [[nodiscard]] QPushButton* nextButton() const { return m_next; }
   [[nodiscard]] bool guardGroupNodeSelected();
   [[nodiscard]] std::vector<storage::InfoRow> panelRows() const;
-  // Blocks until a running stop thread has ended: a window whose stopScan()
-  // uses its own members calls this first in its destructor.
-  void waitForStopThread();
-
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void reject() override;
@@ -158,7 +175,8 @@ class SearchFrame : public QDialog {
   void enterDriveSelectionPhase();
   void clearResult();
   void afterGuardMessage();
-  void stopFinished();
+  void startFill(const std::function<void(std::shared_ptr<DriveListingResult>)>& filled);
+  void selectDiskOf(const std::filesystem::path& image);
 
   storage::RecoveryMode m_mode;
   Phase m_phase = Phase::DriveSelection;
@@ -167,8 +185,8 @@ class SearchFrame : public QDialog {
   std::optional<partitions::ScanStart> m_lastScanStart;
   QString m_driveKind;
   int m_selectedDisk = -1;
-  QThread* m_stopThread = nullptr;
-  QThread* m_fillThread = nullptr;
+  bool m_stopping = false;  // from Stop until the scan's end was handled
+  std::filesystem::path m_pendingImage;  // attached: its disk is selected once the tree shows it
 
   controls::CTreeClass* m_driveTree = nullptr;
   controls::CTreeClass* m_resultTree = nullptr;
@@ -186,9 +204,13 @@ class SearchFrame : public QDialog {
   QLabel* m_countLine = nullptr;
   QGroupBox* m_currentFolder = nullptr;
   QLabel* m_currentFolderPath = nullptr;
+  QLabel* m_resultNote = nullptr;
+  QWidget* m_listBar = nullptr;
+  QHBoxLayout* m_listBarLayout = nullptr;
   QPushButton* m_refresh = nullptr;
   QPushButton* m_searchMore = nullptr;
   QPushButton* m_stopSearching = nullptr;
+  QPushButton* m_attachImage = nullptr;
   QPushButton* m_save = nullptr;
   QPushButton* m_loadLog = nullptr;
   QPushButton* m_saveLog = nullptr;
@@ -197,6 +219,8 @@ class SearchFrame : public QDialog {
   QPushButton* m_back = nullptr;
   QPushButton* m_next = nullptr;
   QPushButton* m_stop = nullptr;
+  // Last: it goes first, so that no listing arrives at a window half gone.
+  Worker<std::shared_ptr<DriveListingResult>> m_fillWorker;
 };
 
 }  // namespace dravel::app

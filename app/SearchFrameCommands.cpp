@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QThread>
-#include <array>
 
 #include "CMsgStand.h"
 #include "CRem_Media_Scan.h"
@@ -13,7 +11,6 @@
 #include "SearchFrame.h"
 #include "controls/CTreeClass.h"
 #include "controls/MessageService.h"
-#include "storage/SectorReader.h"
 
 namespace dravel::app {
 
@@ -67,16 +64,17 @@ std::optional<partitions::ScanStart> SearchFrame::takeSelection(bool confirmWhol
     }
     return std::nullopt;
   }
-  // The medium may have gone since the tree was filled; one sector tells.
-  std::array<std::byte, 512> sector{};
-  if (!storage::readSectors({start->record.devicePath, start->record.firstSector, 1, sector})) {
-    MessageService::information(this, QString::fromUtf8(partitions::kDeviceGoneMessage.data()));
-    return std::nullopt;
-  }
+  // Whether the medium is still there is the scan's first read, off this thread.
   return std::move(*start);
 }
 
 bool SearchFrame::startRun(const partitions::ScanStart&) { return false; }
+
+void SearchFrame::abandonScan() {
+  clearResult();
+  enterDriveSelectionPhase();
+  driveItemSelected();  // the selection's panel, which the content columns replaced
+}
 
 void SearchFrame::back() {
   if (m_activity.scanRunning || m_activity.listingRunning) {
@@ -95,25 +93,21 @@ void SearchFrame::back() {
 }
 
 void SearchFrame::stop() {
-  if (m_stopThread != nullptr) return;  // a stop is being handled
+  if (m_stopping) return;  // a stop is being handled
+  m_stopping = true;
   raiseStop();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   m_progressGroup->hide();
   m_resultTree->setEnabled(false);
-  m_stopThread = QThread::create([this] { stopScan(); });
-  connect(m_stopThread, &QThread::finished, this, &SearchFrame::stopFinished);
-  m_stopThread->start();
+  // Queued even when no scan runs, so that Stop's handling never re-enters its caller.
+  if (!stopScan()) QMetaObject::invokeMethod(this, &SearchFrame::finishStop, Qt::QueuedConnection);
 }
 
-void SearchFrame::stopScan() {}
+bool SearchFrame::stopScan() { return false; }
 
-void SearchFrame::waitForStopThread() {
-  if (m_stopThread != nullptr) m_stopThread->wait();
-}
-
-void SearchFrame::stopFinished() {
-  m_stopThread->deleteLater();
-  m_stopThread = nullptr;
+void SearchFrame::finishStop() {
+  if (!m_stopping) return;
+  m_stopping = false;
   m_activity.scanRunning = false;
   if (m_phase == Phase::Scanning) enterResultsPhase();
   if (!m_activity.listingRunning) setEnabled(true);

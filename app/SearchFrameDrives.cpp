@@ -1,10 +1,11 @@
 // The drive tree of a search window: filled on a worker, the no-device
 // step, and what selecting an item shows in the information list.
 
-#include <QEventLoop>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
-#include <QThread>
+#include <QPointer>
+#include <cstring>
 
 #include "CNoDevice.h"
 #include "FrameTexts.h"
@@ -13,6 +14,7 @@
 #include "controls/CTreeClass.h"
 #include "controls/MessageService.h"
 #include "platform/DeviceNamespace.h"
+#include "platform/ReadOnlyFile.h"
 #include "storage/InfoPanels.h"
 
 namespace dravel::app {
@@ -24,24 +26,62 @@ QList<controls::ListColumn> nameValueColumns(int valueWidth) {
   return {{QStringLiteral("Name"), 160}, {QStringLiteral("Value"), valueWidth}};
 }
 
-// Lists the drives on a worker; the caller's event loop keeps running.
-std::shared_ptr<DriveListingResult> listOffThread(const std::string& modeName) {
-  std::shared_ptr<DriveListingResult> result;
-  auto devices = platform::currentDevices();
-  QEventLoop loop;
-  QThread* worker = QThread::create([&result, devices, modeName] { result = listDrivesNow(devices, modeName, true); });
-  QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-  worker->start();
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  worker->wait();
-  delete worker;
-  return result;
+SearchFrame::ImageChooser& imageChooser() {
+  static SearchFrame::ImageChooser installed;
+  return installed;
+}
+
+QString chooseImageFile(QWidget* owner) {
+  if (const auto& chooser = imageChooser()) return chooser(owner);
+  return QFileDialog::getOpenFileName(owner, QStringLiteral("Attach Disk Image"), QString(),
+                                      QStringLiteral("Disk images (*.img *.dd *.raw *.bin *.iso);;All files (*)"));
+}
+
+// The image becomes a disk of the device namespace; a file that cannot be
+// read as one is refused, saying why, before the tree is filled again.
+bool attachToDevices(QWidget* owner, const std::filesystem::path& image) {
+  const auto file = platform::ReadOnlyFile::open(image);
+  QString why;
+  if (!file.isOpen()) {
+    why = QString::fromLocal8Bit(std::strerror(file.openError()));
+  } else if (!file.size()) {
+    why = QStringLiteral("it is not a regular file");
+  } else if (*file.size() < 512) {
+    why = QStringLiteral("it holds less than one sector");
+  }
+  if (!why.isEmpty()) {
+    MessageService::information(owner, texts::imageNotAttached(QString::fromStdString(image.string()), why));
+    return false;
+  }
+  platform::currentDevices()->attachImage(image);
+  return true;
+}
+
+// "/dev/sdb" or the image file: which real device "Disk1" is.
+storage::InfoRow nodeRow(const DiskNode& node) {
+  return {node.image ? "14. Disk Image :" : "14. Linux Device :", node.path};
 }
 
 }  // namespace
 
+void SearchFrame::setImageChooser(ImageChooser chooser) { imageChooser() = std::move(chooser); }
+
+void SearchFrame::startFill(const std::function<void(std::shared_ptr<DriveListingResult>)>& filled) {
+  m_fillRunning = true;
+  const std::string modeName = storage::recoveryModeName(m_mode);
+  // Every fill looks at the devices again: nothing tells the program of drives plugged in meanwhile.
+  m_fillWorker.start(
+      [devices = platform::currentDevices(), modeName](std::stop_token, const GuiPost&) {
+        return listDrivesNow(devices, modeName, true);
+      },
+      [this, filled](std::shared_ptr<DriveListingResult> listing) {
+        m_fillRunning = false;
+        filled(std::move(listing));
+      });
+}
+
 void SearchFrame::fillTree() {
-  if (m_fillThread != nullptr) return;
+  if (m_fillWorker.busy()) return;
   WaitWindow::showWait(this, true);
   setEnabled(false);
   m_driveView.clear();
@@ -49,25 +89,13 @@ void SearchFrame::fillTree() {
   m_list->clearRows();
   m_progressGroup->hide();
   m_lastScanStart.reset();
-  m_fillRunning = true;
-  const std::string modeName = storage::recoveryModeName(m_mode);
-  auto devices = platform::currentDevices();
-  auto result = std::make_shared<std::shared_ptr<DriveListingResult>>();
-  // Every fill looks at the devices again: nothing tells the program of drives plugged in meanwhile.
-  m_fillThread = QThread::create([result, devices, modeName] { *result = listDrivesNow(devices, modeName, true); });
-  connect(m_fillThread, &QThread::finished, this, [this, result] {
-    m_fillThread->deleteLater();
-    m_fillThread = nullptr;
-    applyFill(*result);
-  });
-  m_fillThread->start();
+  startFill([this](std::shared_ptr<DriveListingResult> listing) { applyFill(std::move(listing)); });
 }
 
 void SearchFrame::applyFill(std::shared_ptr<const DriveListingResult> listing) {
   m_driveKind = QStringLiteral("Logical");
   m_driveView.show(std::move(listing));
   setEnabled(true);
-  m_fillRunning = false;
   m_driveTree->setFocus();
   WaitWindow::hideWait(this);
   const auto* result = m_driveView.listing();
@@ -75,22 +103,33 @@ void SearchFrame::applyFill(std::shared_ptr<const DriveListingResult> listing) {
   if (result == nullptr || result->empty()) {
     if (!runNoDeviceStep()) return;
   }
+  if (!m_pendingImage.empty()) selectDiskOf(std::exchange(m_pendingImage, {}));
   emit driveTreeFilled();
 }
 
 bool SearchFrame::runNoDeviceStep() {
   raise();
   CNoDevice dialog(this);
-  const std::string modeName = storage::recoveryModeName(m_mode);
-  dialog.retry = [this, modeName] {
-    auto listing = listOffThread(modeName);
-    if (!listing || listing->tree.childCount(listing->tree.logicalDrives()) == 0) {
-      m_list->hide();
-      return false;
-    }
-    showDeviceProblems(listing->problems);
-    m_driveView.show(std::move(listing));
-    m_list->show();
+  const QPointer<CNoDevice> shown(&dialog);
+  dialog.retryLater = [this, shown] {
+    startFill([this, shown](std::shared_ptr<DriveListingResult> listing) {
+      if (shown.isNull()) return;  // Exit came first
+      const bool found = listing && listing->tree.childCount(listing->tree.logicalDrives()) != 0;
+      if (found) {
+        showDeviceProblems(listing->problems);
+        m_driveView.show(std::move(listing));
+        m_list->show();
+      } else {
+        m_list->hide();
+      }
+      shown->retryEnded(found);
+    });
+  };
+  dialog.attachImage = [this, shown] {
+    const QString chosen = chooseImageFile(shown);
+    if (chosen.isEmpty() || !attachToDevices(shown, chosen.toStdString())) return false;
+    m_pendingImage = chosen.toStdString();
+    shown->retryLater();
     return true;
   };
   if (dialog.exec() == QDialog::Accepted) return true;
@@ -107,6 +146,33 @@ void SearchFrame::showDeviceProblems(const std::vector<std::string>& problems) {
   for (const auto& problem : problems) lines << QString::fromStdString(problem);
   m_problems->setText(QStringLiteral("Not listed: ") + lines.join(QStringLiteral("; ")));
   m_problems->setVisible(!lines.isEmpty());
+}
+
+void SearchFrame::attachImage() {
+  if (m_phase != Phase::DriveSelection || m_fillRunning || m_activity.resultCount != 0) return;
+  const QString chosen = chooseImageFile(this);
+  if (chosen.isEmpty()) return;
+  const std::filesystem::path image = chosen.toStdString();
+  if (!attachToDevices(this, image)) return;
+  m_pendingImage = image;
+  fillTree();
+}
+
+// The disk item an image became, selected and shown; nothing when it is not listed.
+void SearchFrame::selectDiskOf(const std::filesystem::path& image) {
+  const auto* listing = m_driveView.listing();
+  auto* node = m_driveView.physicalNode();
+  if (listing == nullptr || node == nullptr) return;
+  std::error_code ec;
+  const auto wanted = std::filesystem::absolute(image, ec).string();
+  for (int i = 0; i < node->childCount(); ++i) {
+    const auto* disk = m_driveView.diskRecord(node->child(i));
+    const auto found = disk != nullptr ? listing->nodes.find(disk->diskNumber) : listing->nodes.end();
+    if (found == listing->nodes.end() || !found->second.image || found->second.path != wanted) continue;
+    m_driveTree->setCurrentItem(node->child(i));
+    m_driveTree->scrollToItem(node->child(i));
+    return;
+  }
 }
 
 void SearchFrame::refreshTree() {
@@ -142,7 +208,11 @@ void SearchFrame::driveItemSelected() {
         m_driveKind = QStringLiteral("Hard Disk");
         m_selectedDisk = disk->diskNumber;
         setNameValueColumns(325);
-        showInfoRows(storage::physicalDiskPanel(*disk));
+        auto rows = storage::physicalDiskPanel(*disk);
+        const auto* listing = m_driveView.listing();
+        if (const auto node = listing->nodes.find(disk->diskNumber); node != listing->nodes.end())
+          rows.push_back(nodeRow(node->second));
+        showInfoRows(rows);
       }
       break;
     case DriveItemKind::Volume:

@@ -97,8 +97,10 @@ int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, st
   const std::vector<std::string> paths(args.begin() + 3, args.end());
   const auto start = scanStartFor(s, selection, storage::RecoveryMode::Basic, true);
   const auto& record = start.record;
-  switch (platform::checkDestination(destination, record.devicePath)) {
-    case platform::DestinationProblem::Invalid: throw Failure{kInvalidDestinationMessage};
+  const auto verdict = platform::examineDestination(destination, record.devicePath);
+  switch (verdict.problem) {
+    case platform::DestinationProblem::Invalid:
+      throw Failure{std::string(kInvalidDestinationMessage) + " (" + verdict.reason + ")"};
     case platform::DestinationProblem::OnSourceDrive: throw Failure{kSameDriveMessage};
     case platform::DestinationProblem::None: break;
   }

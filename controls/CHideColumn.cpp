@@ -59,6 +59,7 @@ void CHideColumn::setColumns(const QList<ListColumn>& columns) {
   QStringList titles;
   for (const auto& column : columns) titles << column.title;
   setHeaderLabels(titles);
+  header()->setSortIndicatorShown(false);  // new columns: the rows are in the order given
   resetHeader(count);
   for (int i = 0; i < count; ++i) QTreeWidget::setColumnWidth(i, columns[i].width);
   for (int i = 0; i < count; ++i) {

@@ -21,6 +21,7 @@ QMessageBox::Icon boxIcon(MessageIcon icon) {
 
 MessageAnswer runBox(const MessageRequest& request) {
   QMessageBox box(boxIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, request.parent);
+  if (!request.detail.isEmpty()) box.setInformativeText(request.detail);
   if (request.buttons == MessageButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(request.defaultAnswer == MessageAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
@@ -39,13 +40,14 @@ MessageAnswer MessageService::show(const MessageRequest& request) {
   return runBox(request);
 }
 
-void MessageService::information(QWidget* parent, const QString& text) {
-  show({parent, QStringLiteral("Message"), text, MessageIcon::Information, MessageButtons::Ok, MessageAnswer::Ok});
+void MessageService::information(QWidget* parent, const QString& text, const QString& detail) {
+  show({parent, QStringLiteral("Message"), text, MessageIcon::Information, MessageButtons::Ok, MessageAnswer::Ok,
+        detail});
 }
 
 bool MessageService::question(QWidget* parent, const QString& text, MessageAnswer defaultAnswer) {
-  return show({parent, QStringLiteral("Message"), text, MessageIcon::Question, MessageButtons::YesNo, defaultAnswer}) ==
-         MessageAnswer::Yes;
+  return show({parent, QStringLiteral("Message"), text, MessageIcon::Question, MessageButtons::YesNo, defaultAnswer,
+               {}}) == MessageAnswer::Yes;
 }
 
 void MessageService::setHandler(Handler handler) { installedHandler() = std::move(handler); }

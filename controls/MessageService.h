@@ -20,6 +20,9 @@ struct MessageRequest {
   MessageIcon icon = MessageIcon::Information;
   MessageButtons buttons = MessageButtons::Ok;
   MessageAnswer defaultAnswer = MessageAnswer::Ok;
+  // Shown under the text, in smaller print: the particulars of this case
+  // (why a folder was refused) beside a fixed message.
+  QString detail;
 };
 
 class MessageService {
@@ -29,8 +32,8 @@ class MessageService {
   // Shows the box (or hands it to the installed handler) and returns the answer.
   static MessageAnswer show(const MessageRequest& request);
 
-  // Caption "Message", information icon, OK.
-  static void information(QWidget* parent, const QString& text);
+  // Caption "Message", information icon, OK; `detail` under the text.
+  static void information(QWidget* parent, const QString& text, const QString& detail = {});
   // Caption "Message", question icon, Yes and No; true for Yes.
   static bool question(QWidget* parent, const QString& text, MessageAnswer defaultAnswer = MessageAnswer::No);
 

@@ -174,7 +174,7 @@ bool SectorRangeControl::eventFilter(QObject* watched, QEvent* event) {
 
 void SectorRangeControl::showHelp() {
   MessageService::show({this, QStringLiteral("Message"), helpText(), MessageIcon::Question, MessageButtons::Ok,
-                        MessageAnswer::Ok});
+                        MessageAnswer::Ok, {}});
 }
 
 }  // namespace dravel::controls

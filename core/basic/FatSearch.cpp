@@ -1,6 +1,7 @@
 #include "FatSearch.h"
 
 #include <array>
+#include <functional>
 
 #include "common/Text.h"
 #include "fat/FatContent.h"
@@ -86,6 +87,19 @@ ScanOutcome FatSearch::scanAndBuild(ScanContext& context, ScanProgress& progress
   return outcome;
 }
 
+namespace {
+
+class FoundCount final : public storage::BlockVisitor {
+ public:
+  explicit FoundCount(std::function<void()> report) : m_report(std::move(report)) {}
+  void visit(const storage::ScanBlock&) override { m_report(); }
+
+ private:
+  std::function<void()> m_report;
+};
+
+}  // namespace
+
 ScanEnd FatSearch::scanDirectories(storage::SectorSource& source, const fat::FatVolume& volume,
                                    std::vector<fat::DirectoryHit>& directories, ScanContext& context,
                                    ScanProgress& progress) {
@@ -95,7 +109,10 @@ ScanEnd FatSearch::scanDirectories(storage::SectorSource& source, const fat::Fat
   progress.total(end, start, end);
   if (volume.record.spc == 0) return ScanEnd::Completed;
   fat::DirectoryClusterCandidates candidates(volume, directories);
-  const std::array<storage::BlockVisitor*, 1> visitors{&candidates};
+  // After each block, how many directories were found: a FAT scan knows its
+  // files only when the folders are read.
+  FoundCount found([&] { progress.found(directories.size(), std::nullopt); });
+  const std::array<storage::BlockVisitor*, 2> visitors{&candidates, &found};
   return storage::scanBlocks(source, {start, end}, visitors, context);
 }
 
@@ -227,6 +244,7 @@ void FatSearch::listVolumeFiles(storage::SectorSource& source, VolumeIndex index
                               row.type = signature::fileTypeDescription(signature::extensionOf(name), name);
                               row.size = entry.size;
                               row.when = results::fromFatDateTime(entry.date, entry.time);
+                              row.modified = results::ModifiedTime{row.when, false, 0};
                               row.deleted = entry.deleted;
                               row.id = entry.firstCluster;
                               row.locator = results::FatFileLocator{index, entry.firstCluster, entry.size};

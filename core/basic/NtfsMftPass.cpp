@@ -35,6 +35,8 @@ ScanEnd NtfsSearch::recordPass(storage::SectorSource& source, ScanContext& conte
     ++index;
     ++recordsRead;
     progress.position(index * 2, recordsRead);
+    // Folders in the tree (Root and the orphan folder not counted) and those waiting for their parent.
+    progress.found(m_tree.nodeCount() - (m_orphanNode ? 2 : 1) + m_folders.rowCount(), m_files.size());
     context.blockDone();
   }
   return ScanEnd::Completed;

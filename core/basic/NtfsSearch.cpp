@@ -99,6 +99,7 @@ results::ContentRow fileRow(const results::NtfsFileRow& file) {
   row.type = signature::fileTypeDescription(signature::extensionOf(file.name), file.name);
   row.size = file.size.value_or(0);
   row.when = results::fromFileTime(file.creationTime);
+  if (file.modificationTime) row.modified = results::modifiedFromFileTime(*file.modificationTime);
   row.deleted = !file.inUse;
   row.id = file.recordNumber;
   row.parent = file.parent;
@@ -147,6 +148,7 @@ bool NtfsSearch::completeRow(results::NtfsFileRow& row, storage::SectorSource* s
     }
   }
   row.size = ntfs::findDataSize(context);
+  row.modificationTime = ntfs::findModificationTime(context);
   return true;
 }
 

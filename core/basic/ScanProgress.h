@@ -5,6 +5,7 @@
 // same engine.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/ScanContext.h"
@@ -27,6 +28,10 @@ class ScanProgress : public ProgressSink {
   // A folder went into the tree while the scan runs: its node, its parent's
   // node and its text, copied, so a window can show it at once.
   virtual void folderInserted(std::uint32_t /*node*/, std::uint32_t /*parentNode*/, const std::string& /*text*/) {}
+  // How many folders and files the scan has come upon so far (before the
+  // tree is built); no files from an engine that cannot know them before a
+  // folder is read.
+  virtual void found(std::uint64_t /*folders*/, std::optional<std::uint64_t> /*files*/) {}
 };
 
 }  // namespace dravel::basic

@@ -94,6 +94,17 @@ std::optional<ondisk::FileName> findRecordName(const RecordContext& record) {
   return std::nullopt;
 }
 
+std::optional<std::uint64_t> findModificationTime(const RecordContext& record) {
+  // $STANDARD_INFORMATION: created at +0, modified at +8.
+  constexpr std::size_t kModifiedOffset = 8;
+  for (const auto& attribute : record.attributes) {
+    if (attribute.type != ondisk::kAttrStandardInformation || !attribute.resident) continue;
+    if (const auto time = attribute.resident->u64le(kModifiedOffset)) return *time;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::uint64_t findDataSize(const RecordContext& record) {
   if (const auto size = ondisk::dataSize(record.attributes)) return *size;
   std::uint64_t size = 0;

@@ -48,6 +48,11 @@ struct RecordContext {
 // extension records; 0 when none holds it.
 [[nodiscard]] std::uint64_t findDataSize(const RecordContext& record);
 
+// The modification time of the record's $STANDARD_INFORMATION (100-ns
+// intervals since 1601, UTC), which every base record holds resident;
+// nothing when it is missing or too short.
+[[nodiscard]] std::optional<std::uint64_t> findModificationTime(const RecordContext& record);
+
 // One part of a non-resident stream: the runs of its clusters from
 // `startingVcn` (the stream's cluster number where the part begins) on.
 struct DataPiece {

@@ -14,6 +14,7 @@ namespace dravel::ondisk {
 
 inline constexpr std::size_t kMftRecordSize = 1024;
 
+inline constexpr std::uint32_t kAttrStandardInformation = 0x10;
 inline constexpr std::uint32_t kAttrAttributeList = 0x20;
 inline constexpr std::uint32_t kAttrFileName = 0x30;
 inline constexpr std::uint32_t kAttrVolumeName = 0x60;

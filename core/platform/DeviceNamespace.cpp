@@ -112,11 +112,28 @@ std::vector<VolumeDevice> volumesOf(const DiskDevice& disk, const SystemPartitio
 
 DeviceNamespace::DeviceNamespace(DeviceOptions options) : m_options(std::move(options)) { rescan(); }
 
+DeviceOptions DeviceNamespace::options() const {
+  const std::lock_guard lock(m_mutex);
+  return m_options;
+}
+
+bool DeviceNamespace::attachImage(const fs::path& image) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(image, ec);
+  const std::lock_guard lock(m_mutex);
+  for (const auto& attached : m_options.images) {
+    if (fs::absolute(attached, ec) == absolute) return false;
+  }
+  m_options.images.push_back(absolute);
+  return true;
+}
+
 void DeviceNamespace::rescan() {
+  const DeviceOptions options = this->options();  // an image may be attached meanwhile
   auto snap = std::make_shared<Snapshot>();
   std::vector<DiskDevice> found;
-  if (!m_options.imagesOnly) found = scanSysfsDisks(m_options.sysRoot, m_options.devRoot);
-  for (const auto& image : m_options.images) found.push_back(describeImage(image, snap->problems));
+  if (!options.imagesOnly) found = scanSysfsDisks(options.sysRoot, options.devRoot);
+  for (const auto& image : options.images) found.push_back(describeImage(image, snap->problems));
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (i >= static_cast<std::size_t>(kMaxDiskNumbers)) {
       snap->problems.push_back(strprintf("only %d disks are examined: %s is left out", kMaxDiskNumbers,

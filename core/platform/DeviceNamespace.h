@@ -29,6 +29,10 @@ class DeviceNamespace {
 
   // Looks at sysfs and the images again.
   void rescan();
+  // Adds an image file after the ones given at start, as --image does; it
+  // shows from the next rescan() on. False when it is attached already
+  // (the same file by its absolute path). Any thread.
+  bool attachImage(const std::filesystem::path& image);
 
   [[nodiscard]] std::vector<DiskDevice> disks() const;
   [[nodiscard]] std::optional<DiskDevice> disk(int number) const;
@@ -39,14 +43,14 @@ class DeviceNamespace {
   [[nodiscard]] std::optional<DeviceTarget> resolve(std::string_view devicePath) const;
   // What could not be used at the last scan (an image that does not open, disks beyond 25).
   [[nodiscard]] std::vector<std::string> problems() const;
-  [[nodiscard]] const DeviceOptions& options() const { return m_options; }
+  [[nodiscard]] DeviceOptions options() const;
 
  private:
   struct Snapshot;
   [[nodiscard]] std::shared_ptr<const Snapshot> snapshot() const;
 
+  mutable std::mutex m_mutex;  // guards the options and the snapshot pointer
   DeviceOptions m_options;
-  mutable std::mutex m_mutex;
   std::shared_ptr<const Snapshot> m_snapshot;
 };
 

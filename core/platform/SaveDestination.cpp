@@ -1,9 +1,12 @@
 #include "SaveDestination.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "DeviceNamespace.h"
@@ -50,14 +53,41 @@ std::vector<std::pair<dev_t, std::string>> sourceDevices(const DiskDevice& disk)
   return out;
 }
 
+DestinationVerdict invalid(const std::filesystem::path& folder, const std::string& why) {
+  return {DestinationProblem::Invalid, folder.string() + ": " + why};
+}
+
+// errno of making (and at once removing) a file in the folder; 0 when it can be.
+int writeProbe(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);  // an unnamed file: it goes with its descriptor
+    return 0;
+  }
+  // File systems without unnamed files (FUSE, some network ones) get a named one.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto probe = folder / strprintf(".dravel-probe-%ld-%d", static_cast<long>(::getpid()), attempt);
+    const int named = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (named >= 0) {
+      ::close(named);
+      ::unlink(probe.c_str());
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
 }  // namespace
 
-DestinationProblem checkDestination(const std::filesystem::path& folder, const std::string& sourceDevicePath) {
+DestinationVerdict examineDestination(const std::filesystem::path& folder, const std::string& sourceDevicePath) {
   struct stat info {};
-  if (folder.empty() || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-      ::access(folder.c_str(), W_OK | X_OK) != 0) {
-    return DestinationProblem::Invalid;
-  }
+  if (folder.empty()) return {DestinationProblem::Invalid, "no folder was given"};
+  if (::stat(folder.c_str(), &info) != 0) return invalid(folder, std::strerror(errno));
+  if (!S_ISDIR(info.st_mode)) return invalid(folder, "not a folder");
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return invalid(folder, std::strerror(errno));
+  if (const int error = writeProbe(folder); error != 0) return invalid(folder, std::strerror(error));
   const auto disk = sourceDisk(*currentDevices(), sourceDevicePath);
   // An image's bytes live in a file that exists already: files saved beside
   // it take other blocks.

@@ -14,11 +14,28 @@ enum class DestinationProblem {
   OnSourceDrive,  // on the source disk or one of its partitions
 };
 
+// What was found, and for an unusable folder why, in words for the user
+// ("/media/card: Read-only file system").
+struct DestinationVerdict {
+  DestinationProblem problem = DestinationProblem::None;
+  std::string reason;
+  // A verdict without a reason (tests stand in for the check this way).
+  DestinationVerdict(DestinationProblem p = DestinationProblem::None, std::string why = {})  // NOLINT: implicit
+      : problem(p), reason(std::move(why)) {}
+};
+
 // `sourceDevicePath` is the scanned device ("\\.\PhysicalDrive1"): a block
 // device is compared by device number with the folder's file system (the
 // disk and each of its partitions); an attached image file never holds the
-// folder's file system, so saving next to it is fine.
-[[nodiscard]] DestinationProblem checkDestination(const std::filesystem::path& folder,
-                                                  const std::string& sourceDevicePath);
+// folder's file system, so saving next to it is fine. A folder is writable
+// when a file can be made in it (a read-only mount, missing rights or a full
+// disk refuse it before anything is counted or written); the probe file is
+// removed at once.
+[[nodiscard]] DestinationVerdict examineDestination(const std::filesystem::path& folder,
+                                                    const std::string& sourceDevicePath);
+[[nodiscard]] inline DestinationProblem checkDestination(const std::filesystem::path& folder,
+                                                         const std::string& sourceDevicePath) {
+  return examineDestination(folder, sourceDevicePath).problem;
+}
 
 }  // namespace dravel::platform

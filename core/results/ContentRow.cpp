@@ -55,6 +55,37 @@ Timestamp todayLocal() {
   return Timestamp{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
+std::optional<ModifiedTime> modifiedFromFileTime(std::uint64_t fileTime) {
+  if (fileTime == 0) return std::nullopt;
+  return ModifiedTime{fromFileTime(fileTime), true, static_cast<std::uint32_t>(fileTime % 10000000ULL) * 100U};
+}
+
+std::optional<UnixTime> toUnixTime(const ModifiedTime& time) {
+  const Timestamp& t = time.when;
+  const std::chrono::year_month_day day{std::chrono::year{t.year}, std::chrono::month{static_cast<unsigned>(t.month)},
+                                        std::chrono::day{static_cast<unsigned>(t.day)}};
+  if (t.month < 1 || t.month > 12 || t.day < 1 || !day.ok() || t.hour < 0 || t.hour > 23 || t.minute < 0 ||
+      t.minute > 59 || t.second < 0 || t.second > 59 || time.nanoseconds >= 1000000000U) {
+    return std::nullopt;
+  }
+  const std::int64_t secondOfDay = t.hour * 3600 + t.minute * 60 + t.second;
+  if (time.utc) {
+    const auto days = std::chrono::sys_days{day}.time_since_epoch().count();
+    return UnixTime{static_cast<std::int64_t>(days) * 86400 + secondOfDay, time.nanoseconds};
+  }
+  std::tm local{};
+  local.tm_year = t.year - 1900;
+  local.tm_mon = t.month - 1;
+  local.tm_mday = t.day;
+  local.tm_hour = t.hour;
+  local.tm_min = t.minute;
+  local.tm_sec = t.second;
+  local.tm_isdst = -1;  // whatever held on that day here
+  const std::time_t seconds = std::mktime(&local);
+  if (seconds == static_cast<std::time_t>(-1) && !(t.year == 1969 && t.month == 12 && t.day == 31)) return std::nullopt;
+  return UnixTime{static_cast<std::int64_t>(seconds), time.nanoseconds};
+}
+
 std::string formatListDate(const Timestamp& t) {
   return strprintf("%02d-%s-%04d", t.day, monthName(t.month, true), t.year);
 }

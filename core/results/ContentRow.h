@@ -21,10 +21,29 @@ struct Timestamp {
   int second = 0;
 };
 
+// When a file's content was last written, as its file system keeps it: FAT
+// the local time of the machine that wrote it, NTFS a UTC time.
+struct ModifiedTime {
+  Timestamp when;
+  bool utc = false;
+  std::uint32_t nanoseconds = 0;
+};
+
 [[nodiscard]] Timestamp fromFatDateTime(std::uint16_t date, std::uint16_t time);
 // 100-ns intervals since 1601-01-01, converted without a time zone (UTC).
 [[nodiscard]] Timestamp fromFileTime(std::uint64_t fileTime);
 [[nodiscard]] Timestamp todayLocal();
+// An NTFS time (100-ns intervals since 1601, UTC); nothing for 0, which no
+// file was ever written at.
+[[nodiscard]] std::optional<ModifiedTime> modifiedFromFileTime(std::uint64_t fileTime);
+// Seconds since 1970 (UTC) and nanoseconds, for the file system here; a FAT
+// local time is read in this machine's time zone. Nothing for fields out of
+// range (a FAT date of 0, month 13, hour 24 ...).
+struct UnixTime {
+  std::int64_t seconds = 0;
+  std::uint32_t nanoseconds = 0;
+};
+[[nodiscard]] std::optional<UnixTime> toUnixTime(const ModifiedTime& time);
 
 // "07-MAR-2013" ("ERR" for a month out of range) and "HH:MM:SS".
 [[nodiscard]] std::string formatListDate(const Timestamp& t);
@@ -47,6 +66,8 @@ struct ContentRow {
   // Where a file row's content lies; nothing for a folder row.
   ContentLocator locator;
   std::string shortName;       // FAT 8.3 name ("_" for a deleted first byte)
+  // Given to a saved copy of the file; nothing when the medium does not say.
+  std::optional<ModifiedTime> modified;
   NodeId node = kNoNode;       // the folder's tree node
 };
 

@@ -18,6 +18,7 @@ struct NtfsFileRow {
   std::string name;                  // empty until known
   std::optional<std::uint64_t> size; // unset until the first listing
   std::uint64_t creationTime = 0;
+  std::optional<std::uint64_t> modificationTime;  // $STANDARD_INFORMATION's; known from the first listing
   bool inUse = true;
 };
 

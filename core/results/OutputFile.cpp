@@ -114,6 +114,15 @@ int OutputFile::write(std::span<const std::byte> bytes) {
   return 0;
 }
 
+int OutputFile::setModificationTime(std::int64_t seconds, std::uint32_t nanoseconds) {
+  if (!m_fd.valid()) return EBADF;
+  timespec times[2]{};
+  times[0].tv_nsec = UTIME_OMIT;  // the access time is this machine's business
+  times[1].tv_sec = static_cast<time_t>(seconds);
+  times[1].tv_nsec = static_cast<long>(nanoseconds);
+  return ::futimens(m_fd.get(), times) == 0 ? 0 : errno;
+}
+
 namespace {
 
 // Gives `from` the name `to` unless `to` exists. A file system that knows no

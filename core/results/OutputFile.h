@@ -73,6 +73,10 @@ class OutputFile final : public ContentOutput {
 
   [[nodiscard]] int write(std::span<const std::byte> bytes) override;
 
+  // Gives the file its recorded modification time (after the last write,
+  // which would move it again). errno on failure.
+  [[nodiscard]] int setModificationTime(std::int64_t seconds, std::uint32_t nanoseconds);
+
   // Closes the file and gives it the name `name` in its folder, replacing
   // what stands there when `replace` is set and failing with EEXIST
   // otherwise. errno on failure (the temporary file is then removed).

@@ -109,8 +109,9 @@ struct SaveSummary {
 // Open: the content of a file row written to "TUL%d.ext" in `folder` (a
 // name without extension has no final "."); the number grows by one per
 // call, process-wide, and a file already of that name is replaced. The
-// copy's path, or nullopt when it could not be made.
+// copy's path, or nullopt when it could not be made (or `stop` ended it).
 [[nodiscard]] std::optional<std::filesystem::path> writeTemporaryCopy(RecoveredResult& result, const ContentRow& row,
-                                                                      const std::filesystem::path& folder);
+                                                                      const std::filesystem::path& folder,
+                                                                      std::stop_token stop = {});
 
 }  // namespace dravel::results

@@ -169,6 +169,12 @@ class SaveRun {
       case WriteStatus::Aborted: m_summary.aborted = true; return;
       case WriteStatus::OutputFailed: return failed(file.relativePath, written.outputError);
     }
+    // A time the destination cannot hold (before 1970 on some file systems)
+    // leaves the file with the time of its writing; its content is what matters.
+    if (file.row.modified) {
+      if (const auto time = toUnixTime(*file.row.modified))
+        (void)output.setModificationTime(time->seconds, time->nanoseconds);
+    }
     if (const int error = output.commit(target.name, target.replace); error != 0) {
       return failed(file.relativePath, error);
     }

@@ -26,7 +26,7 @@ std::string copyName(int number, const std::string& itemName) {
 }  // namespace
 
 std::optional<std::filesystem::path> writeTemporaryCopy(RecoveredResult& result, const ContentRow& row,
-                                                        const std::filesystem::path& folder) {
+                                                        const std::filesystem::path& folder, std::stop_token stop) {
   const std::string name = copyName(++g_copyNumber, row.name);
   const UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folderFd.valid()) return std::nullopt;
@@ -34,7 +34,9 @@ std::optional<std::filesystem::path> writeTemporaryCopy(RecoveredResult& result,
   (void)::unlinkat(folderFd.get(), name.c_str(), 0);
   auto output = OutputFile::create(folderFd.get());
   if (!output) return std::nullopt;
-  const WriteResult written = result.writeContent(row, output.value(), WriteControl{});
+  WriteControl control;
+  control.abort = std::move(stop);
+  const WriteResult written = result.writeContent(row, output.value(), control);
   if (written.status != WriteStatus::Written) return std::nullopt;
   if (output.value().commit(name, true) != 0) return std::nullopt;
   return folder / name;

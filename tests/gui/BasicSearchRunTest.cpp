@@ -205,7 +205,8 @@ TEST_F(BasicSearchRun, SelectingAFolderListsItAndNamesItsChildren) {
 TEST_F(BasicSearchRun, ExpandingAFolderNamesItsChildrenWithoutAListing) {
   runToResult();
   resultItem(window, QStringLiteral("Docs"))->setExpanded(true);
-  EXPECT_NE(resultItem(window, QStringLiteral("Letters")), nullptr);
+  // The directory is read on the listing worker, not on this thread.
+  EXPECT_TRUE(waitFor([&] { return resultItem(window, QStringLiteral("Letters")) != nullptr; }));
   EXPECT_EQ(finished.count(), 1);
   EXPECT_EQ(window.currentFolderPath()->text(), QString());
 }
@@ -215,8 +216,12 @@ TEST_F(BasicSearchRun, CancelLeavesAPartialListAndEnablesTheWindow) {
   runToResult();
   select(QStringLiteral("Pics"));
   ASSERT_TRUE(waitFor([&] { return engine.listGate->reached(); }));
+  // A listing that holds shows the populating window after a moment.
+  ASSERT_TRUE(waitFor([&] {
+    const auto* shown = window.resultBrowser().populatingWindow();
+    return shown != nullptr && shown->isVisible();
+  }));
   auto* populate = window.resultBrowser().populatingWindow();
-  ASSERT_NE(populate, nullptr);
   EXPECT_TRUE(populate->isVisible());
   EXPECT_EQ(populate->findChild<QLabel*>(QStringLiteral("text"))->text(), texts::kPopulating);
   EXPECT_FALSE(window.isEnabled());

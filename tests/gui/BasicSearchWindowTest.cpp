@@ -50,7 +50,7 @@ TEST_F(BasicSearchWindow, PanelsOfPartitionsVolumesAndDisks) {
       {QStringLiteral("Removable Media (Disk1 - 156.88 MB)"),
        {{QStringLiteral("1. Model :"), QStringLiteral("mbr-mixed.img Device")},
         {QStringLiteral("2. MediaType :"), QStringLiteral("Removable Media")}},
-       13},
+       14},  // the 13 rows of a disk and the file or device it is read from
       {QStringLiteral("E:\\ (39.36 MB - P2FAT32 - FAT32)"),
        {{QStringLiteral("1. Start Sector :"), QStringLiteral("0")},
         {QStringLiteral("2. End Sector : "), QStringLiteral("80608")},
@@ -172,6 +172,8 @@ TEST(BasicSearchWindowDevices, ADiskThatVanishedAfterListingGivesAMessage) {
   selectDriveItem(window, QStringLiteral("Partition - 1 ( FAT32 )"));
   std::filesystem::remove(copy);
   button(window, "next")->click();
+  // The scan's first read finds the medium gone, off the GUI thread.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.texts.isEmpty() && window.phase() == Phase::DriveSelection; }));
   EXPECT_EQ(messages.texts, QStringList{QStringLiteral("The selected storage device is no longer available.")});
   EXPECT_FALSE(window.lastScanStart());
 }
