@@ -1,7 +1,6 @@
 #include "ContentListRows.h"
 
 #include <QApplication>
-#include <QCollator>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHash>
@@ -44,14 +43,34 @@ std::int64_t calendarKey(const results::Timestamp& t) {
   return day * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
-const QCollator& nameCollator() {
-  static const QCollator collator = [] {
-    QCollator c;
-    c.setCaseSensitivity(Qt::CaseInsensitive);
-    c.setNumericMode(true);
-    return c;
-  }();
-  return collator;
+// Names as people read them: case ignored, and a run of digits by its value
+// ("file2" before "file10"), the same on every machine (a collator's
+// numeric mode depends on how Qt was built).
+int naturalCompare(const QString& a, const QString& b) {
+  qsizetype i = 0;
+  qsizetype j = 0;
+  while (i < a.size() && j < b.size()) {
+    const bool digitsA = a[i].isDigit();
+    const bool digitsB = b[j].isDigit();
+    qsizetype endA = i;
+    qsizetype endB = j;
+    while (endA < a.size() && a[endA].isDigit() == digitsA) ++endA;
+    while (endB < b.size() && b[endB].isDigit() == digitsB) ++endB;
+    QStringView runA = QStringView(a).mid(i, endA - i);
+    QStringView runB = QStringView(b).mid(j, endB - j);
+    int order = 0;
+    if (digitsA && digitsB) {
+      while (runA.size() > 1 && runA.front() == u'0') runA = runA.mid(1);
+      while (runB.size() > 1 && runB.front() == u'0') runB = runB.mid(1);
+      order = runA.size() != runB.size() ? (runA.size() < runB.size() ? -1 : 1) : runA.compare(runB);
+    } else {
+      order = runA.compare(runB, Qt::CaseInsensitive);
+    }
+    if (order != 0) return order < 0 ? -1 : 1;
+    i = endA;
+    j = endB;
+  }
+  return (i < a.size()) - (j < b.size());
 }
 
 template <typename T>
@@ -95,7 +114,7 @@ int ContentListItem::compareIn(int column, const ContentListItem& other) const {
   switch (column) {
     case kName:
     case kType:
-    case kShortName: return nameCollator().compare(text(column), other.text(column));
+    case kShortName: return naturalCompare(text(column), other.text(column));
     case kSize: return threeWay(m_size, other.m_size);
     case kDate: return threeWay(m_when, other.m_when);
     case kTime: {

@@ -27,7 +27,7 @@ namespace dravel::app {
 [[nodiscard]] QIcon contentIcon(const results::ContentRow& row);
 
 // One row of the content list. It sorts by the row's values, not by the
-// cells' text: names and types as text (ignoring case, numbers in names by
+// cells' text: names and types as text (ignoring case, runs of digits by
 // their value), sizes as numbers, dates and times as points in time; folders
 // stay above files in either direction, and equal keys keep the listing's
 // order.

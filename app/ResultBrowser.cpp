@@ -214,6 +214,7 @@ void ResultBrowser::listingEnded(bool complete) {
     m_populating = false;
     m_populate->hide();
     QApplication::restoreOverrideCursor();
+    m_frame.activateWindow();  // the populating window had taken it
   }
   m_frame.setEnabled(true);
   m_view.tree()->setEnabled(true);

@@ -127,6 +127,7 @@ void ScanProgressPanel::stage(basic::ScanStage stage) {
     case basic::ScanStage::SearchingLost: m_stageText->setText(texts::kSearchingLost); break;
     case basic::ScanStage::Storing: m_stageText->setText(texts::kStoring); break;
   }
+  showTiming();
 }
 
 void ScanProgressPanel::total(std::uint64_t shownTotal, std::uint64_t barLow, std::uint64_t barHigh) {

@@ -17,6 +17,7 @@
 #include "app/ResultBrowser.h"
 #include "app/ResultTreeView.h"
 #include "app/ScanProgressPanel.h"
+#include "app/SearchFrame.h"
 #include "basic/ScanProgress.h"
 
 namespace dravel::testing {
@@ -276,6 +277,34 @@ TEST_F(BasicSearchRun, StopDuringTheScanShowsWhatWasFound) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A stopped scan's result says it is incomplete beside the count line, and
+// keeps saying so while its folders are browsed; a complete one says nothing.
+TEST_F(BasicSearchRun, AStoppedResultSaysWhereItStopped) {
+  engine.script().scanGateAfter = 2;
+  next();
+  ASSERT_TRUE(waitFor([&] { return engine.scanGate->reached(); }));
+  QCoreApplication::processEvents();  // the last position the scan reported
+  window.stop();
+  waitForListings(1);
+  const auto first = window.lastScanStart()->record.firstSector;
+  const QString note = QStringLiteral("stopped at sector %1: the result is incomplete").arg(first + 200);
+  EXPECT_EQ(window.resultNote()->text(), note);
+  EXPECT_TRUE(window.resultNote()->isVisibleTo(&window));
+  select(QStringLiteral("Pics"));
+  waitForListings(2);
+  EXPECT_EQ(window.resultNote()->text(), note);
+  EXPECT_EQ(window.countLine()->text(), QStringLiteral("0 Folders, 5 Files"));
+
+  QSignalSpy filled(&window, &app::SearchFrame::driveTreeFilled);
+  window.back();
+  ASSERT_TRUE(filled.wait(20000));
+  engine.script().scanGateAfter.reset();
+  runToResult();
+  waitForListings(3);
+  EXPECT_TRUE(window.resultNote()->text().isEmpty());
+  EXPECT_FALSE(window.resultNote()->isVisibleTo(&window));
+}
+
 TEST_F(BasicSearchRun, StopWaitsUntilTheScanHasEndedAndSaysSo) {
   engine.script().scanGateAfter = 1;
   engine.script().scanGateHonoursStop = false;  // a slow read that cannot look at the flag
@@ -385,6 +414,44 @@ TEST(BasicSearchProgress, EachStageShowsItsTexts) {
     panel.stage(stage);
     EXPECT_EQ(window.progressText()->text(), text);
   }
+}
+
+// Below the Part's texts: the time taken, the time left at the rate the scan
+// has read so far, and what it has found.
+TEST(BasicSearchProgress, TheTimingLineShowsTheTimeAndWhatWasFound) {
+  app::CBasicSearch window;
+  auto& panel = window.scanProgress();
+  panel.begin(QStringLiteral("Basic Search"), 1000, 5000);
+  panel.stage(basic::ScanStage::Scanning);
+  panel.total(5000, 1000, 5000);
+  panel.position(1000, 1000);
+  EXPECT_EQ(panel.timing()->text(), QStringLiteral("Elapsed 0:00   \u00B7   estimating the time left\u2026   \u00B7   "
+                                                   "0 folders found so far"));
+  panel.found(12, std::nullopt);
+  EXPECT_TRUE(panel.timing()->text().endsWith(QStringLiteral("12 folders found so far")));
+  panel.found(12, 340);
+  EXPECT_TRUE(panel.timing()->text().endsWith(QStringLiteral("12 folders, 340 files found so far")));
+  EXPECT_EQ(panel.reached(), 1000U);
+  panel.stage(basic::ScanStage::Storing);
+  EXPECT_FALSE(panel.timing()->text().contains(QStringLiteral("left")));
+}
+
+TEST(BasicSearchProgress, TheTimeLeftComesFromTheReadRate) {
+  struct Case {
+    std::uint64_t done;
+    std::uint64_t remaining;
+    std::int64_t elapsedMs;
+    std::optional<std::uint64_t> seconds;
+  };
+  const Case cases[] = {
+      {1000, 3000, 4000, 12},             // a quarter in 4 s: 12 s more
+      {1000, 1, 4000, 1},                 // a moment is still a second
+      {1ULL << 40, 1ULL << 41, 60000, 120},
+      {1000, 3000, 1500, std::nullopt},   // too early to tell
+      {0, 3000, 9000, std::nullopt},      // nothing read yet
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(app::ScanProgressPanel::secondsLeft(c.done, c.remaining, c.elapsedMs), c.seconds) << c.done << " " << c.elapsedMs;
 }
 
 // Closing the window while its scan or a listing runs ends the worker

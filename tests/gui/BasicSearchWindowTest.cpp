@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <deque>
 #include <filesystem>
 
 #include "FakeBasicSearch.h"
@@ -11,6 +12,7 @@
 #include "app/CBasicSearch.h"
 #include "app/FrameTexts.h"
 #include "controls/CTreeClass.h"
+#include "support/FakeSysfs.h"
 #include "support/TempDir.h"
 
 namespace dravel::testing {
@@ -324,6 +326,117 @@ TEST(BasicSearchWindowDevices, RetryAfterPluggingInADriveShowsIt) {
   EXPECT_FALSE(window.driveTree()
                    ->findItems(QStringLiteral("C:\\ (60.77 MB - SAMPLE - FAT32)"), Qt::MatchExactly | Qt::MatchRecursive)
                    .isEmpty());
+}
+
+// ---- which real device a disk is, and images attached from the window ----
+
+// The file dialog of "Attach Disk Image…" answered from a list; an empty
+// list cancels it.
+class ScopedImageChooser {
+ public:
+  explicit ScopedImageChooser(std::deque<std::filesystem::path> answers) : m_answers(std::move(answers)) {
+    app::SearchFrame::setImageChooser([this](QWidget*) {
+      if (m_answers.empty()) return QString();
+      const auto next = m_answers.front();
+      m_answers.pop_front();
+      return QString::fromStdString(next.string());
+    });
+  }
+  ~ScopedImageChooser() { app::SearchFrame::setImageChooser({}); }
+  ScopedImageChooser(const ScopedImageChooser&) = delete;
+  ScopedImageChooser& operator=(const ScopedImageChooser&) = delete;
+
+ private:
+  std::deque<std::filesystem::path> m_answers;
+};
+
+std::pair<QString, QString> lastInfoRow(const app::SearchFrame& window) {
+  const auto rows = infoRows(window);
+  return rows.empty() ? std::pair<QString, QString>{} : rows.back();
+}
+
+TEST(BasicSearchWindowDevices, TheDiskPanelEndsWithTheDeviceOrImageItIsReadFrom) {
+  test::TempDir dir;
+  test::FakeSysfs sysfs(dir / "root");
+  auto stick = test::FakeSysfs::usbStick("sdb", 128520);
+  stick.node = test::fixtureImage("sample");
+  sysfs.add(stick);
+  const auto image = test::fixtureImage("mbr-mixed");
+  test::ScopedCurrentDevices devices(sysfs.options({image}));
+  app::CBasicSearch window;
+  fillAndWait(window);
+  const auto* disks = window.driveTreeView().physicalNode();
+  ASSERT_NE(disks, nullptr);
+  ASSERT_EQ(disks->childCount(), 2);
+  const std::pair<QString, QString> expected[] = {
+      {QStringLiteral("14. Linux Device :"), QString::fromStdString((sysfs.devRoot() / "sdb").string())},
+      {QStringLiteral("14. Disk Image :"), QString::fromStdString(image.string())},
+  };
+  for (int i = 0; i < 2; ++i) {
+    window.driveTree()->setCurrentItem(disks->child(i));
+    EXPECT_EQ(lastInfoRow(window), expected[i]) << i;
+  }
+}
+
+TEST(BasicSearchWindowDevices, AnAttachedImageIsARemovableDiskLikeAnImageGivenAtStart) {
+  test::TempDir dir;
+  const auto copy = dir.path() / "attached.img";
+  std::filesystem::copy_file(test::fixtureImage("sample"), copy);
+  test::ScopedCurrentDevices devices(fixtureDevices());
+  MessageRecorder messages;
+  ScopedImageChooser chooser({copy});
+  app::CBasicSearch window;
+  fillAndWait(window);
+  QSignalSpy filled(&window, &app::SearchFrame::driveTreeFilled);
+  button(window, "attachImage")->click();
+  ASSERT_TRUE(filled.wait(20000));
+  // Selected at once, numbered after the images given at start, and read-only as they are.
+  EXPECT_EQ(window.driveTree()->currentItem()->text(0), QStringLiteral("Removable Media (Disk3 - 62.75 MB)"));
+  EXPECT_EQ(lastInfoRow(window),
+            (std::pair<QString, QString>{QStringLiteral("14. Disk Image :"), QString::fromStdString(copy.string())}));
+  EXPECT_EQ(window.driveTree()->currentItem()->child(0)->text(0), QStringLiteral("Partition - 1 ( FAT32 )"));
+  EXPECT_TRUE(messages.texts.isEmpty());
+  // The same image again adds nothing.
+  ScopedImageChooser again({copy});
+  button(window, "attachImage")->click();
+  ASSERT_TRUE(filled.wait(20000));
+  EXPECT_EQ(window.driveTreeView().physicalNode()->childCount(), 4);
+}
+
+TEST(BasicSearchWindowDevices, AFileThatCannotBeADiskIsRefusedSayingWhy) {
+  test::TempDir dir;
+  test::writeFile(dir / "tiny.img", "not a disk");
+  test::ScopedCurrentDevices devices(fixtureDevices());
+  MessageRecorder messages;
+  ScopedImageChooser chooser({dir / "tiny.img", dir / "missing.img", dir.path()});
+  app::CBasicSearch window;
+  fillAndWait(window);
+  for (int i = 0; i < 3; ++i) button(window, "attachImage")->click();
+  const QStringList expected = {
+      app::texts::imageNotAttached(QString::fromStdString((dir / "tiny.img").string()),
+                                   QStringLiteral("it holds less than one sector")),
+      app::texts::imageNotAttached(QString::fromStdString((dir / "missing.img").string()),
+                                   QStringLiteral("No such file or directory")),
+      app::texts::imageNotAttached(QString::fromStdString(dir.path().string()), QStringLiteral("it is not a regular file")),
+  };
+  EXPECT_EQ(messages.texts, expected);
+  EXPECT_EQ(window.driveTreeView().physicalNode()->childCount(), 3);
+  EXPECT_FALSE(window.fillRunning());
+}
+
+TEST(BasicSearchWindowDevices, TheNoDeviceWindowOffersToAttachAnImage) {
+  platform::DeviceOptions none;
+  none.imagesOnly = true;
+  test::ScopedCurrentDevices devices(none);
+  ScopedImageChooser chooser({test::fixtureImage("sample")});
+  app::CBasicSearch window;
+  QSignalSpy filled(&window, &app::SearchFrame::driveTreeFilled);
+  ModalAnswer noDevice([&](QDialog* d) { clickChild(d, "attachImage"); });
+  window.fillTree();
+  ASSERT_TRUE(filled.wait(20000));
+  EXPECT_EQ(noDevice.seenClass(), QStringLiteral("dravel::app::CNoDevice"));
+  EXPECT_EQ(window.driveTree()->currentItem()->text(0), QStringLiteral("Removable Media (Disk0 - 62.75 MB)"));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

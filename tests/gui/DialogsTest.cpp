@@ -178,6 +178,16 @@ TEST_F(HelpTest, MissingGuideSaysSoAndOpensNothing) {
   EXPECT_TRUE(launched.isEmpty());
 }
 
+TEST_F(HelpTest, AGuideThatCannotBeOpenedSaysWhy) {
+  const QString why = QStringLiteral("the program \u201Cviewer\u201D could not be started (it is not installed)");
+  DesktopOpen::setLauncher([why](const QString&) { return Launch{LaunchStatus::Failed, why}; });
+  click(m_help, "launchHelp");
+  ASSERT_EQ(m_messages.requests.size(), 1u);
+  EXPECT_EQ(m_messages.requests[0].text,
+            QStringLiteral("\u201CSoftware Guide.html\u201D could not be opened: ") + why + QStringLiteral("."));
+  EXPECT_EQ(m_messages.requests[0].caption, QStringLiteral("Message"));
+}
+
 TEST_F(HelpTest, OkCloses) {
   click(m_help, "ok");
   EXPECT_EQ(m_help.result(), QDialog::Accepted);

@@ -71,6 +71,8 @@ struct FakeFile {
   std::string name;
   std::uint64_t size = 0;
   bool deleted = false;
+  std::optional<results::Timestamp> when = std::nullopt;  // the fake's one date and time otherwise
+  std::string type = "Text Document";
 };
 
 struct FakeScript {
@@ -86,6 +88,7 @@ struct FakeScript {
   std::optional<std::size_t> writeGateAt;    // the file written (counting from 0) that holds after its first unit
   std::set<std::string> unreadable;          // files whose content cannot be read
   std::set<std::string> destinationFullAt;   // files whose writing finds the destination full
+  std::set<std::string> zeroedUnits;         // files written whole, two units as zeros
 };
 
 // The made-up content of a file: every file's bytes differ from another's.
@@ -172,9 +175,9 @@ class FakeBasicSearch final : public basic::BasicSearch {
       if (populationStop.stop_requested()) return;
       results::ContentRow row;
       row.name = file.name;
-      row.type = "Text Document";
+      row.type = file.type;
       row.size = file.size;
-      row.when = kWhen;
+      row.when = file.when.value_or(kWhen);
       row.deleted = file.deleted;
       row.locator = results::FatFileLocator{0, static_cast<std::uint32_t>(100 + listed), file.size};
       row.shortName = file.name;
@@ -209,6 +212,7 @@ class FakeBasicSearch final : public basic::BasicSearch {
       result.bytes += unit.size();
       if (control.progress) control.progress(result.bytes);
     }
+    if (m_script->zeroedUnits.contains(row.name)) result.unreadableUnits = 2;
     return result;
   }
 

@@ -1,11 +1,16 @@
 // The command line's save: every file whose content the fixtures record
 // comes back with that content (live files, fragmented ones, and deleted
 // ones whose clusters were not reused), at the path `basic` prints; and the
-// command's paths, answers to existing files and refusals.
+// command's paths, answers to existing files and refusals, and the times the
+// saved files keep.
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <ctime>
 #include <map>
+#include <sstream>
 
 #include "support/CliRunner.h"
 #include "support/Fixtures.h"
@@ -74,6 +79,34 @@ TEST(CliSave, PathsAsBasicPrintsThem) {
   EXPECT_FALSE(fs::exists(dest / "Documents/Agenda.txt"));
 }
 
+// Every saved file carries the date and time `basic` lists for it (a FAT
+// entry's, which is local time), also the deleted ones.
+TEST(CliSave, SavedFilesKeepTheListedDateAndTime) {
+  TempDir dest;
+  const auto listing = runCli(withImage(fixtureImage("sample"), {"basic", "0", "1"}));
+  ASSERT_EQ(listing.exitCode, 0) << listing.err;
+  ASSERT_EQ(runCli(saveSample(dest.path(), {"Documents", "README.TXT"})).exitCode, 0);
+  std::size_t compared = 0;
+  std::istringstream lines(listing.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+    ASSERT_EQ(fields.size(), 7u) << line;
+    const fs::path saved = dest / fields[6];
+    if (fields[0] != "file" || !fs::is_regular_file(saved)) continue;
+    struct stat info {};
+    ASSERT_EQ(::stat(saved.c_str(), &info), 0);
+    std::tm local{};
+    ASSERT_NE(::localtime_r(&info.st_mtime, &local), nullptr);
+    char shown[32];
+    std::strftime(shown, sizeof shown, "%Y-%m-%d\t%H:%M:%S", &local);
+    EXPECT_EQ(shown, fields[3] + "\t" + fields[4]) << fields[6];
+    ++compared;
+  }
+  EXPECT_GE(compared, 5u);  // the Documents files, deleted ones included, and README.TXT
+}
+
 TEST(CliSave, PathThatNamesNothingSavesNothing) {
   TempDir dest;
   const auto r = runCli(saveSample(dest.path(), {"README.TXT", "Documents/nothing here.txt"}));
@@ -110,6 +143,9 @@ TEST(CliSave, RefusesBadDestinationsAndArguments) {
        "Invalid destination path. Please provide a valid location path to save the recovered data."},
       {saveSample(dir / "file.txt"), 1,
        "Invalid destination path. Please provide a valid location path to save the recovered data."},
+      // The reason follows the program's message.
+      {saveSample(dir / "missing"), 1, "missing: No such file or directory)"},
+      {saveSample(dir / "file.txt"), 1, "file.txt: not a folder)"},
       {saveSample(dir.path(), {"--on-exists", "ask"}), 2, "--on-exists takes overwrite, skip or rename"},
       {withImage(fixtureImage("sample"), {"save", "0", "1"}), 2, "save takes a disk and a partition number"},
   };

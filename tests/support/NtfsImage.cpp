@@ -78,6 +78,15 @@ MftRecordBuilder& MftRecordBuilder::residentData(std::size_t length, std::u16str
   return *this;
 }
 
+MftRecordBuilder& MftRecordBuilder::standardInformation(std::uint64_t modified, std::size_t length) {
+  std::vector<std::uint8_t> value(72);
+  for (const std::size_t at : {std::size_t{0}, std::size_t{16}, std::size_t{24}}) putLe(value, at, kSampleFileTime, 8);
+  putLe(value, 8, modified, 8);
+  value.resize(length);
+  append(residentAttribute(0x10, {}, value, m_nextId));
+  return *this;
+}
+
 MftRecordBuilder& MftRecordBuilder::nonResidentData(std::uint64_t realSize, const std::vector<std::uint8_t>& pairs,
                                                     std::u16string_view streamName, std::uint64_t startingVcn) {
   std::vector<std::uint8_t> a(64);

@@ -42,6 +42,10 @@ class MftRecordBuilder {
   MftRecordBuilder& fileName(const FileNameFields& fields);
   MftRecordBuilder& fileName(std::uint32_t parent, std::u16string name, std::uint8_t nameSpace = 1);
   MftRecordBuilder& residentData(std::size_t length, std::u16string_view streamName = {});
+  // $STANDARD_INFORMATION with the four times (created, modified, record
+  // changed, read) all `created` but the modification time; `length` cuts
+  // the value short.
+  MftRecordBuilder& standardInformation(std::uint64_t modified, std::size_t length = 72);
   MftRecordBuilder& nonResidentData(std::uint64_t realSize, const std::vector<std::uint8_t>& pairs,
                                     std::u16string_view streamName = {}, std::uint64_t startingVcn = 0);
   MftRecordBuilder& attributeList(const std::vector<ListEntry>& entries);

@@ -88,6 +88,26 @@ TEST_F(DeviceNamespaceTest, ImageGivenAsARelativePathIsKeptAbsolute) {
   EXPECT_EQ(d->sizeBytes, 64u * 512);
 }
 
+// "Attach Disk Image…" at run time: the image is a disk exactly as with
+// --image, numbered after the others, from the next rescan on, and once.
+TEST_F(DeviceNamespaceTest, AttachedImageFollowsTheOthersFromTheNextRescan) {
+  m_sys.add(FakeSysfs::usbStick("sdb", 1000));
+  const auto given = blankImage("given.img");
+  const auto late = blankImage("late.img", 32);
+  DeviceNamespace ns(m_sys.options({given}));
+  EXPECT_TRUE(ns.attachImage(late));
+  EXPECT_EQ(nodeNames(ns), (std::vector<std::string>{"0=sdb", "1=given.img"}));
+  EXPECT_FALSE(ns.attachImage(late));
+  EXPECT_FALSE(ns.attachImage(given));
+  ns.rescan();
+  EXPECT_EQ(nodeNames(ns), (std::vector<std::string>{"0=sdb", "1=given.img", "2=late.img"}));
+  const auto attached = ns.disk(2);
+  ASSERT_TRUE(attached);
+  EXPECT_TRUE(attached->isImage && attached->removable);
+  EXPECT_EQ(attached->sizeBytes, 32u * 512);
+  EXPECT_EQ(ns.options().images.size(), 2u);
+}
+
 struct VolumeRow {
   char letter;
   int disk;

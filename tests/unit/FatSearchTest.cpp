@@ -211,6 +211,11 @@ TEST_P(FatSearchBoth, RowsCarryTheEntry) {
   EXPECT_EQ(readme.shortName, "README.TXT");
   EXPECT_EQ(results::rowDateText(readme), "07-MAR-2025");
   EXPECT_EQ(results::rowTimeText(readme), "12:00:00");
+  // A saved copy gets the entry's write time, as the local time it is.
+  ASSERT_TRUE(readme.modified);
+  EXPECT_FALSE(readme.modified->utc);
+  EXPECT_EQ(results::formatIsoDate(readme.modified->when), "2025-03-07");
+  EXPECT_EQ(results::formatListTime(readme.modified->when), "12:00:00");
 
   EXPECT_EQ(rows.at("Deleted photo.jpg").shortName, "_ELETE~1.JPG");
   EXPECT_EQ(rows.at("Deleted photo.jpg").size, 24874u);

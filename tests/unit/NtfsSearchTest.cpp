@@ -98,6 +98,30 @@ TEST(NtfsSearch, BuildsTheTreeAndListsFiles) {
   EXPECT_FALSE(test::rowAt(paths, "Docs/Work")->deleted);
 }
 
+// A saved copy gets the modification time of $STANDARD_INFORMATION, with
+// its fraction; the list keeps showing the creation time of the file name.
+TEST(NtfsSearch, FilesCarryTheModificationTimeOfTheirStandardInformation) {
+  constexpr std::uint64_t kModified = test::kSampleFileTime + 86400ULL * 10000000ULL + 1234567ULL;
+  DiskBuilder disk(4200);
+  NtfsVolume volume(disk, layout());
+  volume.put(16, MftRecordBuilder(kFile).standardInformation(kModified).fileName(5, u"a.txt").residentData(3));
+  volume.put(17, MftRecordBuilder(kFile).standardInformation(kModified, 12).fileName(5, u"cut.txt").residentData(3));
+  volume.put(18, file(5, u"none.txt"));
+  const auto paths = shown(disk, volume.input());
+  const auto* a = test::rowAt(paths, "a.txt");
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(a->modified);
+  EXPECT_TRUE(a->modified->utc);
+  EXPECT_EQ(results::formatIsoDate(a->modified->when), "2020-01-03");
+  EXPECT_EQ(results::formatListTime(a->modified->when), "03:04:05");
+  EXPECT_EQ(a->modified->nanoseconds, 123456700U);
+  EXPECT_EQ(results::rowDateText(*a), "02-JAN-2020");
+  for (const char* name : {"cut.txt", "none.txt"}) {
+    ASSERT_NE(test::rowAt(paths, name), nullptr) << name;
+    EXPECT_FALSE(test::rowAt(paths, name)->modified) << name;
+  }
+}
+
 TEST(NtfsSearch, NamesByNameSpace) {
   DiskBuilder disk(4200);
   NtfsVolume volume(disk, layout());

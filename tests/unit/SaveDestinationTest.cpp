@@ -1,8 +1,9 @@
-// Whether a folder may take recovered files: it must be a writable folder,
-// and not on the disk being recovered (compared by device number with the
+// Whether a folder may take recovered files: it must be a writable folder
+// (and say why not), and not on the disk being recovered (compared by device number with the
 // disk and each of its partitions).
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -29,6 +30,34 @@ TEST(SaveDestination, MissingOrNotAFolderIsInvalid) {
   EXPECT_EQ(checkDestination(dir / "file.txt", "\\\\.\\PhysicalDrive0"), DestinationProblem::Invalid);
   EXPECT_EQ(checkDestination("", "\\\\.\\PhysicalDrive0"), DestinationProblem::Invalid);
   EXPECT_EQ(checkDestination(dir.path(), "\\\\.\\PhysicalDrive0"), DestinationProblem::None);
+}
+
+TEST(SaveDestination, AnUnusableFolderSaysWhy) {
+  test::TempDir dir;
+  test::writeFile(dir / "file.txt", "x");
+  const test::ScopedCurrentDevices devices(DeviceOptions{{}, true});
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {dir / "missing", (dir / "missing").string() + ": No such file or directory"},
+      {dir / "file.txt", (dir / "file.txt").string() + ": not a folder"},
+      {"", "no folder was given"},
+  };
+  for (const auto& [folder, reason] : cases) EXPECT_EQ(examineDestination(folder, "").reason, reason) << folder;
+}
+
+// The write probe leaves nothing behind, and a file system mounted
+// read-only is refused by it (as root, the rights alone would let it pass).
+TEST(SaveDestination, WritabilityIsTriedAndLeavesNothing) {
+  test::TempDir dir;
+  const test::ScopedCurrentDevices devices(DeviceOptions{{}, true});
+  EXPECT_EQ(examineDestination(dir.path(), "").problem, DestinationProblem::None);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  if (::mount("tmpfs", dir.path().c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a read-only file system here (needs root)";
+  }
+  const auto verdict = examineDestination(dir.path(), "");
+  (void)::umount2(dir.path().c_str(), MNT_DETACH);
+  EXPECT_EQ(verdict.problem, DestinationProblem::Invalid);
+  EXPECT_NE(verdict.reason.find("Read-only file system"), std::string::npos) << verdict.reason;
 }
 
 TEST(SaveDestination, BesideAnAttachedImageIsFine) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -346,6 +348,25 @@ TEST(RunSave, FullDestinationEndsTheSave) {
   EXPECT_FALSE(fs::exists(dest / "Docs/a.txt"));
   EXPECT_FALSE(fs::exists(dest / "Docs/b_c.txt"));  // after the full disk, nothing more
   EXPECT_EQ(std::distance(fs::directory_iterator(dest / "Docs"), {}), 1);  // Deep only, no partial file
+}
+
+// The time each saved file is given: the one its file system recorded, and
+// the time of the writing when the record's time is no date at all.
+TEST(RunSave, SavedFilesKeepTheirRecordedModificationTime) {
+  FakeResult result;
+  auto& docs = result.files[result.docs];
+  docs[0].modified = ModifiedTime{{2020, 1, 2, 3, 4, 5}, true, 500};
+  docs[1].modified = ModifiedTime{fromFatDateTime(0, 0), false, 0};  // no date recorded
+  test::TempDir dest;
+  const auto before = std::chrono::system_clock::now() - std::chrono::minutes(1);
+  (void)saveAll(result, dest.path(), {});
+  struct stat a {};
+  ASSERT_EQ(::stat((dest / "Docs/a.txt").c_str(), &a), 0);
+  EXPECT_EQ(a.st_mtim.tv_sec, 1577934245);
+  EXPECT_EQ(a.st_mtim.tv_nsec, 500);
+  struct stat b {};
+  ASSERT_EQ(::stat((dest / "Docs/b_c.txt").c_str(), &b), 0);
+  EXPECT_GE(b.st_mtim.tv_sec, std::chrono::system_clock::to_time_t(before));
 }
 
 TEST(TemporaryCopy, NumberedNamesWithTheExtension) {
