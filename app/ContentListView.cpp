@@ -121,6 +121,10 @@ void ContentListView::showFilterCounts() {
 void ContentListView::sizeColumns() {
   const int columns = std::min(kVisibleColumns, m_list.columnCount());
   if (columns == 0) return;
+  // The last column stretches over what is left: measured unstretched.
+  auto* header = m_list.header();
+  const bool stretch = header->stretchLastSection();
+  header->setStretchLastSection(false);
   int used = 0;
   for (int column = 1; column < columns; ++column) {
     if (m_list.isColumnHidden(column)) continue;
@@ -129,6 +133,7 @@ void ContentListView::sizeColumns() {
   }
   const int spare = m_list.viewport()->width() - used;
   m_list.setColumnWidth(0, std::max(kMinimumNameWidth, spare));
+  header->setStretchLastSection(stretch);
 }
 
 }  // namespace dravel::app

@@ -35,7 +35,8 @@ constexpr std::int64_t kRateWarmUpMs = 2000;
 }  // namespace
 
 ScanProgressPanel::ScanProgressPanel(SearchFrame& frame)
-    : QWidget(frame.progressArea()), m_stageText(frame.progressText()), m_bar(frame.progressBar()) {
+    : QWidget(frame.progressArea()), m_stageText(frame.progressText()), m_bar(frame.progressBar()),
+      m_current(frame.progressCurrent()) {
   setObjectName(QStringLiteral("scanProgressPanel"));
   auto* rows = new QVBoxLayout(this);
   rows->setContentsMargins(0, 0, 0, 0);
@@ -47,7 +48,6 @@ ScanProgressPanel::ScanProgressPanel(SearchFrame& frame)
   connect(&m_tick, &QTimer::timeout, this, &ScanProgressPanel::showTiming);
   m_mode = namedLabel(QString(), "scanMode", this);
   m_range = namedLabel(QString(), "scanRange", this);
-  m_current = namedLabel(QString(), "currentSector", this);
   m_params = new QWidget(this);
   auto* params = new QHBoxLayout(m_params);
   params->setContentsMargins(0, 0, 0, 0);
@@ -59,7 +59,6 @@ ScanProgressPanel::ScanProgressPanel(SearchFrame& frame)
   m_params->hide();
   layout->addWidget(m_mode);
   layout->addWidget(m_range);
-  layout->addWidget(m_current);
   layout->addWidget(m_params);
   layout->addStretch(1);
   if (auto* grid = qobject_cast<QGridLayout*>(frame.progressArea()->layout()))

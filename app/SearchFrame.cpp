@@ -53,11 +53,24 @@ void SearchFrame::buildLayout() {
 
   auto* split = new QSplitter(Qt::Horizontal, this);
   m_treeStack = new QStackedWidget(split);
-  m_driveTree = new controls::CTreeClass(m_treeStack);
+  // The drive tree with what adds to it beneath: shown in the drive selection only.
+  m_drivePage = new QWidget(m_treeStack);
+  auto* drivePage = new QVBoxLayout(m_drivePage);
+  drivePage->setContentsMargins(0, 0, 0, 0);
+  m_driveTree = new controls::CTreeClass(m_drivePage);
   m_driveTree->setObjectName(QStringLiteral("driveTree"));
   m_resultTree = new controls::CTreeClass(m_treeStack);
   m_resultTree->setObjectName(QStringLiteral("resultTree"));
-  m_treeStack->addWidget(m_driveTree);
+  m_attachImage = makeButton(QStringLiteral("Attach Disk Image…"), "attachImage", m_drivePage);
+  m_attachImage->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+  m_attachImage->setToolTip(QStringLiteral("Add a disk image file as a removable disk, read-only"));
+  auto* attachRow = new QHBoxLayout;
+  attachRow->addWidget(m_attachImage);
+  attachRow->addStretch(1);
+  drivePage->addWidget(m_driveTree, 1);
+  drivePage->addLayout(attachRow);
+  connect(m_attachImage, &QPushButton::clicked, this, &SearchFrame::attachImage);
+  m_treeStack->addWidget(m_drivePage);
   m_treeStack->addWidget(m_resultTree);
   m_driveView = DriveTreeView(m_driveTree);
 
@@ -130,11 +143,17 @@ QWidget* SearchFrame::buildProgressArea() {
   auto* layout = new QGridLayout(m_progressGroup);
   m_progressText = new QLabel(texts::kValidatingPartition, m_progressGroup);
   m_progressText->setObjectName(QStringLiteral("progressText"));
+  m_progressCurrent = new QLabel(m_progressGroup);
+  m_progressCurrent->setObjectName(QStringLiteral("currentSector"));
   m_progressBar = new QProgressBar(m_progressGroup);
   m_progressBar->setObjectName(QStringLiteral("progressBar"));
   m_stop = makeButton(QStringLiteral("Stop"), "stop", m_progressGroup);
-  layout->addWidget(new QLabel(QStringLiteral("Searching from sectors"), m_progressGroup), 0, 0);
-  layout->addWidget(m_progressText, 0, 1, 1, 2);
+  // "Searching from sectors" 46522 "sectors scanned of total 128520": one line.
+  auto* line = new QHBoxLayout;
+  line->addWidget(new QLabel(QStringLiteral("Searching from sectors"), m_progressGroup));
+  line->addWidget(m_progressCurrent);
+  line->addWidget(m_progressText, 1);
+  layout->addLayout(line, 0, 0, 1, 3);
   layout->addWidget(m_progressBar, 1, 0, 1, 2);
   layout->addWidget(m_stop, 1, 2);
   connect(m_stop, &QPushButton::clicked, this, &SearchFrame::stop);
@@ -149,9 +168,6 @@ QWidget* SearchFrame::buildButtonRow() {
   m_searchMore = makeButton(QStringLiteral("Search More Partitions"), "searchMorePartitions", row);
   m_stopSearching = makeButton(QStringLiteral("Stop Searching Partitions"), "stopSearchingPartitions", row);
   m_stopSearching->hide();
-  m_attachImage = makeButton(QStringLiteral("Attach Disk Image…"), "attachImage", row);
-  m_attachImage->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
-  m_attachImage->setToolTip(QStringLiteral("Add a disk image file as a removable disk, read-only"));
   m_save = makeButton(QStringLiteral("Save"), "save", row);
   m_loadLog = makeButton(QStringLiteral("Load Log"), "loadLog", row);
   m_saveLog = makeButton(QStringLiteral("Save Log"), "saveLog", row);
@@ -159,8 +175,7 @@ QWidget* SearchFrame::buildButtonRow() {
   m_help = makeButton(QStringLiteral("Need Help"), "needHelp", row);
   m_back = makeButton(QStringLiteral("Back"), "back", row);
   m_next = makeButton(QStringLiteral("Next"), "next", row);
-  for (auto* button : {m_refresh, m_attachImage, m_searchMore, m_stopSearching, m_save, m_loadLog, m_saveLog})
-    layout->addWidget(button);
+  for (auto* button : {m_refresh, m_searchMore, m_stopSearching, m_save, m_loadLog, m_saveLog}) layout->addWidget(button);
   layout->addStretch(1);
   for (auto* button : {m_about, m_help, m_back, m_next}) layout->addWidget(button);
   m_back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
@@ -169,7 +184,6 @@ QWidget* SearchFrame::buildButtonRow() {
   m_help->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
 
   connect(m_refresh, &QPushButton::clicked, this, &SearchFrame::refreshTree);
-  connect(m_attachImage, &QPushButton::clicked, this, &SearchFrame::attachImage);
   connect(m_searchMore, &QPushButton::clicked, this, &SearchFrame::searchMorePartitions);
   connect(m_save, &QPushButton::clicked, this, &SearchFrame::save);
   connect(m_loadLog, &QPushButton::clicked, this, &SearchFrame::loadLog);
@@ -207,7 +221,7 @@ QList<controls::ListColumn> SearchFrame::contentColumns() const {
 
 void SearchFrame::enterDriveSelectionPhase() {
   m_phase = Phase::DriveSelection;
-  m_treeStack->setCurrentWidget(m_driveTree);
+  m_treeStack->setCurrentWidget(m_drivePage);
   setNameValueColumns(325);
   m_heading->setText(texts::kSelectDriveHeading);
   m_heading->show();

@@ -71,6 +71,8 @@ class SearchFrame : public QDialog {
   [[nodiscard]] QWidget* progressArea() const;
   // The stage text beside "Searching from sectors" and the scan's bar.
   [[nodiscard]] QLabel* progressText() const { return m_progressText; }
+  // The current number beside it (the sector being read).
+  [[nodiscard]] QLabel* progressCurrent() const { return m_progressCurrent; }
   [[nodiscard]] QProgressBar* progressBar() const { return m_progressBar; }
   // The status field: the count line of the content list, and other short news.
   [[nodiscard]] QLabel* countLine() const { return m_countLine; }
@@ -192,6 +194,7 @@ class SearchFrame : public QDialog {
   controls::CTreeClass* m_resultTree = nullptr;
   DriveTreeView m_driveView{nullptr};
   QStackedWidget* m_treeStack = nullptr;
+  QWidget* m_drivePage = nullptr;
   controls::CHideColumn* m_list = nullptr;
   QLabel* m_heading = nullptr;
   QLabel* m_problems = nullptr;
@@ -200,6 +203,7 @@ class SearchFrame : public QDialog {
   QWidget* m_extraWidget = nullptr;
   QGroupBox* m_progressGroup = nullptr;
   QLabel* m_progressText = nullptr;
+  QLabel* m_progressCurrent = nullptr;
   QProgressBar* m_progressBar = nullptr;
   QLabel* m_countLine = nullptr;
   QGroupBox* m_currentFolder = nullptr;

@@ -1,7 +1,10 @@
 #!/bin/sh
 # Regenerates docs/screenshots/: the main window and the Basic and Deep Search
-# windows with the project's disk images attached, and a finished Basic Search
-# of sample.img's FAT32 partition (basic-search-result.png), drawn headless.
+# windows with the project's disk images attached; a Basic Search of
+# sample.img's FAT32 partition while it reads (basic-search-progress.png, its
+# reads slowed down so that the estimate shows), its result sorted by date with
+# the deleted items marked (basic-search-result.png), and the summary after
+# saving its Documents folder (save-summary.png); all drawn headless.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh

@@ -350,9 +350,12 @@ TEST_F(ResultBrowsing, ColumnsFitTheirContentAndNameTakesTheRest) {
       EXPECT_GT(list->columnWidth(column), list->fontMetrics().horizontalAdvance(text)) << text.toStdString();
     }
   }
-  int used = 0;
-  for (const int column : {0, 1, 2, 3, 4}) used += list->columnWidth(column);
-  EXPECT_GE(used, list->viewport()->width());
+  // Name has what the others leave: the last column is not stretched over it.
+  int others = 0;
+  for (const int column : {1, 2, 3, 4}) others += list->columnWidth(column);
+  EXPECT_GE(list->columnWidth(0) + others, list->viewport()->width());
+  EXPECT_LE(list->columnWidth(4), list->header()->sectionSizeHint(4) + list->fontMetrics().horizontalAdvance(
+                                                                            QStringLiteral("00:00:00")));
   // The columns stay where the user can see them, and resizable.
   EXPECT_LE(list->header()->sectionPosition(3) + list->columnWidth(3), list->viewport()->width());
   for (const int column : {0, 1, 2, 3, 4})

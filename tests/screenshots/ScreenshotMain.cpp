@@ -1,26 +1,63 @@
 // Saves pictures of the main window and of the Basic and Deep Search windows
-// with a disk image attached, and of a finished Basic Search of the first
-// image's first partition, so the program can be seen without a display.
+// with a disk image attached, of a Basic Search of the first image's first
+// partition while it reads (slowed down, so that the progress area shows
+// its estimate), of its result sorted by date with the deleted items
+// marked, and of the summary after saving a folder of it, so the program
+// can be seen without a display.
 // Usage: dravel-screenshots OUTPUT_DIR IMAGE...
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/CBasicSearch.h"
 #include "app/CDeepSearch.h"
 #include "app/CDravelDlg.h"
 #include "app/ResultBrowser.h"
+#include "app/ResultCommands.h"
+#include "app/ResultTreeView.h"
+#include "app/SaveCommand.h"
 #include "controls/CTreeClass.h"
 #include "platform/DeviceNamespace.h"
 
 namespace {
 
 using dravel::app::SearchFrame;
+namespace storage = dravel::storage;
+
+// The medium read as a slow USB stick would give it.
+class SlowSource final : public storage::SectorSource {
+ public:
+  explicit SlowSource(std::unique_ptr<storage::SectorSource> inner) : m_inner(std::move(inner)) {}
+  [[nodiscard]] storage::ReadStatus read(std::uint64_t first, std::uint32_t count, std::span<std::byte> buffer) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    return m_inner->read(first, count, buffer);
+  }
+  [[nodiscard]] bool present() override { return m_inner->present(); }
+  [[nodiscard]] std::uint64_t sectorCount() const override { return m_inner->sectorCount(); }
+
+ private:
+  std::unique_ptr<storage::SectorSource> m_inner;
+};
+
+std::unique_ptr<dravel::basic::BasicSearch> slowEngine(const dravel::basic::ScanInput& input) {
+  auto device = dravel::basic::deviceSourceFactory(input.devicePath);
+  return dravel::basic::BasicSearch::create(input, [device]() -> std::unique_ptr<storage::SectorSource> {
+    auto inner = device();
+    if (!inner) return nullptr;
+    return std::make_unique<SlowSource>(std::move(inner));
+  });
+}
 
 bool saveShot(QWidget& window, const QDir& dir, const QString& name) {
   window.show();
@@ -44,11 +81,43 @@ bool fillAndSelect(SearchFrame& window, const QString& itemText) {
   return true;
 }
 
-// Next on the selected drive item, then the result with Root's listing.
-bool runBasicSearch(dravel::app::CBasicSearch& window) {
+// Next on the selected drive item; the progress area is drawn after a few
+// seconds of reading, then the result with Root's listing is waited for.
+bool runBasicSearch(dravel::app::CBasicSearch& window, const QDir& dir) {
   QSignalSpy listed(&window.resultBrowser(), &dravel::app::ResultBrowser::listingFinished);
   window.findChild<QPushButton*>(QStringLiteral("next"))->click();
-  return listed.wait(120000);
+  QTest::qWait(3500);
+  const bool progressShown = saveShot(window, dir, QStringLiteral("basic-search-progress.png"));
+  return listed.wait(120000) && progressShown;
+}
+
+// Root's listing sorted by date, its deleted items marked.
+bool showSortedResult(dravel::app::CBasicSearch& window, const QDir& dir) {
+  emit window.infoList()->header()->sectionClicked(3);
+  return saveShot(window, dir, QStringLiteral("basic-search-result.png"));
+}
+
+// "Documents" saved to a folder that goes afterwards (named as on any
+// machine, since the summary shows it); the summary drawn.
+bool saveAndShowSummary(dravel::app::CBasicSearch& window, const QDir& dir) {
+  QDir destination(QDir::temp().filePath(QStringLiteral("Recovered")));
+  if (destination.exists() || !destination.mkpath(QStringLiteral("."))) return false;
+  struct Remove {
+    QDir& folder;
+    ~Remove() { folder.removeRecursively(); }
+  } remove{destination};
+  dravel::app::SaveCommand::setFolderChooser([&destination](QWidget*, const QString&) { return destination.path(); });
+  const auto documents = window.resultTree()->findItems(QStringLiteral("Documents"), Qt::MatchRecursive);
+  if (documents.isEmpty()) return false;
+  window.resultTree()->toggleCheck(documents.front());
+  auto& saver = window.resultCommands().saveCommand();
+  QSignalSpy saved(&saver, &dravel::app::SaveCommand::finished);
+  window.save();
+  if (!saved.wait(60000) || saver.summaryWindow() == nullptr) return false;
+  const bool ok = saveShot(*saver.summaryWindow(), dir, QStringLiteral("save-summary.png"));
+  saver.summaryWindow()->hide();
+  dravel::app::SaveCommand::setFolderChooser({});
+  return ok;
 }
 
 }  // namespace
@@ -78,10 +147,13 @@ int main(int argc, char** argv) {
   basic.hide();
 
   // The sample's FAT32 partition, searched: Root's listing shows the deleted OLDLOG.TXT.
+  dravel::app::CBasicSearch::setEngineFactory(slowEngine);
   dravel::app::CBasicSearch result;
   result.show();
-  ok = fillAndSelect(result, QStringLiteral("Partition - 1 ( FAT32 )")) && runBasicSearch(result) && ok;
-  ok = saveShot(result, dir, QStringLiteral("basic-search-result.png")) && ok;
+  ok = fillAndSelect(result, QStringLiteral("Partition - 1 ( FAT32 )")) && runBasicSearch(result, dir) && ok;
+  dravel::app::CBasicSearch::setEngineFactory({});
+  ok = showSortedResult(result, dir) && ok;
+  ok = saveAndShowSummary(result, dir) && ok;
   result.hide();
 
   dravel::app::CDeepSearch deep;
