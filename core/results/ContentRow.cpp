@@ -62,6 +62,8 @@ std::optional<ModifiedTime> modifiedFromFileTime(std::uint64_t fileTime) {
 
 std::optional<UnixTime> toUnixTime(const ModifiedTime& time) {
   const Timestamp& t = time.when;
+  // Years a calendar type holds; a huge NTFS time reads as year 60000.
+  if (t.year < 1 || t.year > 9999) return std::nullopt;
   const std::chrono::year_month_day day{std::chrono::year{t.year}, std::chrono::month{static_cast<unsigned>(t.month)},
                                         std::chrono::day{static_cast<unsigned>(t.day)}};
   if (t.month < 1 || t.month > 12 || t.day < 1 || !day.ok() || t.hour < 0 || t.hour > 23 || t.minute < 0 ||

@@ -34,11 +34,6 @@ QStringList column(const controls::CHideColumn& list, int c) {
   return cells;
 }
 
-QTreeWidgetItem* resultItem(const app::CBasicSearch& window, const QString& text) {
-  const auto found = window.resultTree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-  return found.isEmpty() ? nullptr : found.front();
-}
-
 // Answers every Basic Search advice that opens, and counts them.
 class AdviceCounter {
  public:

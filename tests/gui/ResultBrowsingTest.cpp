@@ -57,14 +57,8 @@ class ResultBrowsing : public ::testing::Test {
   void waitForListings(int count) {
     ASSERT_TRUE(waitFor([&] { return finished.count() >= count; })) << "listing " << count << " did not finish";
   }
-  QTreeWidgetItem* treeItem(const QString& text) const {
-    const auto found = window.resultTree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.front();
-  }
-  QTreeWidgetItem* row(const QString& name) const {
-    const auto found = window.infoList()->findItems(name, Qt::MatchExactly);
-    return found.isEmpty() ? nullptr : found.front();
-  }
+  QTreeWidgetItem* treeItem(const QString& text) const { return resultItem(window, text); }
+  QTreeWidgetItem* row(const QString& name) const { return contentRow(window, name); }
   // The names the list shows, top to bottom, hidden rows left out.
   QStringList shownNames() const {
     QStringList names;

@@ -64,6 +64,18 @@ inline std::vector<std::pair<QString, QString>> infoRows(const app::SearchFrame&
   return rows;
 }
 
+// The first result-tree item with this text, at any depth; nullptr when none.
+inline QTreeWidgetItem* resultItem(const app::SearchFrame& window, const QString& text) {
+  const auto found = window.resultTree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.front();
+}
+
+// The content-list row of this name; nullptr when none.
+inline QTreeWidgetItem* contentRow(const app::SearchFrame& window, const QString& name) {
+  const auto found = window.infoList()->findItems(name, Qt::MatchExactly);
+  return found.isEmpty() ? nullptr : found.front();
+}
+
 inline QPushButton* button(const QWidget& window, const char* name) {
   return window.findChild<QPushButton*>(QString::fromLatin1(name));
 }

@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"NoSuchDay", {{2023, 2, 30, 0, 0, 0}, false, 0}, std::nullopt},
                       TimeCase{"Hour24", {{2023, 5, 1, 24, 0, 0}, true, 0}, std::nullopt},
                       TimeCase{"Minute60", {{2023, 5, 1, 0, 60, 0}, false, 0}, std::nullopt},
-                      TimeCase{"FatSeconds62", {{2023, 5, 1, 0, 0, 62}, false, 0}, std::nullopt}),
+                      TimeCase{"FatSeconds62", {{2023, 5, 1, 0, 0, 62}, false, 0}, std::nullopt},
+                      TimeCase{"LargestNtfsTime", *modifiedFromFileTime(UINT64_MAX), std::nullopt}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ModifiedFromFileTime, KeepsTheFractionAndRefusesZero) {
