@@ -6,6 +6,7 @@
 
 #include "BasicListing.h"
 #include "Commands.h"
+#include "DestinationMessages.h"
 #include "SaveCommand.h"
 #include "basic/BasicSearch.h"
 #include "common/Text.h"
@@ -13,16 +14,6 @@
 
 namespace dravel::cli {
 
-namespace {
-
-// The program's refusals of a destination, word for word.
-constexpr const char* kInvalidDestinationMessage =
-    "Invalid destination path. Please provide a valid location path to save the recovered data.";
-constexpr const char* kSameDriveMessage =
-    "Please select only different drive to save the recovered data. Saving data in same drive/volume (from which "
-    "you are trying to recover data) may cause overwriting and your data may be lost forever. ";
-
-}  // namespace
 
 int commandBasic(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   std::uint64_t stopAfter = 0;

@@ -23,4 +23,7 @@ int commandParams(Session& s, std::vector<std::string> args, std::ostream& out, 
 int commandBasic(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 
+// CarveCommand.cpp
+int commandCarve(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
+
 }  // namespace dravel::cli

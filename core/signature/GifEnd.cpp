@@ -33,16 +33,16 @@ class GifEnd final : public StructureWalker {
         if (b[0] == kTrailer) return finishAt(at + 1);
         if (b[0] == kImage) {
           m_step = Step::Image;
-          return expect(at, 10);
+          return expect(at + 1, 9);
         }
         if (b[0] == kExtension) {
           m_step = Step::SubBlock;
           return expect(at + 2, 1);
         }
         return markBroken();
-      case Step::Image:  // descriptor, local table, then the LZW code size byte
+      case Step::Image:  // the rest of the descriptor, its colour table, the LZW code size byte
         m_step = Step::SubBlock;
-        return expect(at + 10 + colourTableBytes(b[9]) + 1, 1);
+        return expect(at + 9 + colourTableBytes(b[8]) + 1, 1);
       case Step::SubBlock:
         if (b[0] == 0) return block(at + 1);
         return expect(at + 1 + b[0], 1);

@@ -20,7 +20,7 @@ class JpegEnd final : public StructureWalker {
   }
 
  private:
-  enum class Step : std::uint8_t { Soi, Marker, Length };
+  enum class Step : std::uint8_t { Soi, Marker, FillCode, Length };
 
   void onBytes(std::uint64_t at, std::span<const std::uint8_t> b) override {
     switch (m_step) {
@@ -30,8 +30,14 @@ class JpegEnd final : public StructureWalker {
         return expect(2, 2);
       case Step::Marker:
         if (b[0] != 0xFF) return markBroken();
-        if (b[1] == 0xFF) return expect(at + 1, 2);  // fill byte
+        if (b[1] == 0xFF) {  // fill bytes: the marker's code follows the last FF
+          m_step = Step::FillCode;
+          return expect(at + 2, 1);
+        }
         return marker(at, b[1]);
+      case Step::FillCode:
+        if (b[0] == 0xFF) return expect(at + 1, 1);
+        return marker(at - 1, b[0]);
       case Step::Length: {
         const std::uint16_t length = be16(b, 0);
         if (length < 2) return markBroken();

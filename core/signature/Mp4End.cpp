@@ -27,30 +27,42 @@ class Mp4End final : public StructureWalker {
  public:
   Mp4End() {
     setClaims(true);
-    expect(0, 16);
+    expect(0, kBoxHeader);
   }
 
  private:
   void onBytes(std::uint64_t at, std::span<const std::uint8_t> b) override {
+    if (m_largeSize) {  // the 64-bit size after a box header whose size field was 1
+      m_largeSize = false;
+      return next(m_box, std::uint64_t{be32(b, 0)} << 32 | be32(b, 4));
+    }
     const auto type = b.subspan(4, 4);
     if (!knownType(type)) {
       if (at == 0) return markBroken();
       return finishAt(at, m_movie ? Verdict::Complete : Verdict::Truncated);
     }
     if (std::memcmp(type.data(), "moov", 4) == 0) m_movie = true;
-    std::uint64_t size = be32(b, 0);
-    if (size == 1) {  // a 64-bit size follows the type
-      if (b.size() < 16) return expect(at, 16);
-      size = std::uint64_t{be32(b, 8)} << 32 | be32(b, 12);
-    } else if (size == 0) {  // the box runs to the end of the file: no end to find
+    const std::uint32_t size = be32(b, 0);
+    if (size == 1) {
+      m_largeSize = true;
+      m_box = at;
+      return expect(at + kBoxHeader, 8);
+    }
+    if (size == 0) {  // the box runs to the end of the file: no end to find
       setClaims(false);
       return scanFrom(at + kBoxHeader);
     }
-    if (size < kBoxHeader || size > UINT64_MAX - at) return markBroken();
-    setCandidateEnd(at + size);
-    expect(at + size, 16);
+    next(at, size);
   }
 
+  void next(std::uint64_t box, std::uint64_t size) {
+    if (size < kBoxHeader || size > UINT64_MAX - box) return markBroken();
+    setCandidateEnd(box + size);
+    expect(box + size, kBoxHeader);
+  }
+
+  bool m_largeSize = false;
+  std::uint64_t m_box = 0;
   bool m_movie = false;
 };
 
