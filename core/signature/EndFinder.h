@@ -49,8 +49,10 @@ class EndFinder {
   void markBroken() { m_state = State::Broken; }
   void setCandidateEnd(std::uint64_t length) { m_end = length; }
   void setClaims(bool claims) { m_claims = claims; }
+  void countFed(std::size_t bytes) { m_fed += bytes; }
 
  private:
+  std::uint64_t m_fed = 0;  // bytes fed so far
   State m_state = State::Walking;
   std::optional<std::uint64_t> m_end;
   Verdict m_endVerdict = Verdict::Complete;

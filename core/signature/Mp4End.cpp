@@ -57,7 +57,8 @@ class Mp4End final : public StructureWalker {
 
   void next(std::uint64_t box, std::uint64_t size) {
     if (size < kBoxHeader || size > UINT64_MAX - box) return markBroken();
-    setCandidateEnd(box + size);
+    // Without a movie box the file cannot be played: nothing to cut at yet.
+    if (m_movie) setCandidateEnd(box + size);
     expect(box + size, kBoxHeader);
   }
 

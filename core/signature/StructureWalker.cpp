@@ -17,11 +17,11 @@ std::string_view verdictName(Verdict verdict) {
 
 Verdict EndFinder::verdict() const {
   switch (m_state) {
-    case State::Ended: return m_endVerdict;
+    case State::Ended: return *m_end <= m_fed ? m_endVerdict : Verdict::Truncated;
     case State::Broken: return Verdict::Damaged;
     case State::Walking: break;
   }
-  return m_end ? Verdict::Complete : Verdict::Truncated;
+  return m_end && *m_end <= m_fed ? Verdict::Complete : Verdict::Truncated;
 }
 
 void EndFinder::finishAt(std::uint64_t length, Verdict verdict) {
@@ -45,6 +45,7 @@ void StructureWalker::scanFrom(std::uint64_t at) {
 std::size_t StructureWalker::scan(std::span<const std::byte> bytes, std::uint64_t) { return bytes.size(); }
 
 void StructureWalker::feed(std::span<const std::byte> bytes) {
+  countFed(bytes.size());
   std::size_t i = 0;
   while (i < bytes.size() && state() == State::Walking) {
     if (m_position < m_at) {  // what lies before the wanted bytes is skipped
