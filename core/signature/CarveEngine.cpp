@@ -168,6 +168,8 @@ class PassRunner final : public storage::BlockVisitor {
     carved.pass = m_pass;
     carved.extension = record.key();
     carved.description = record.description;
+    carved.headerHex = record.headerHex;
+    carved.headerOffset = record.offset;
     carved.hitNumber = hitNumber;
     carved.firstSector = sector;
     const auto& naming = m_request.settings.naming;

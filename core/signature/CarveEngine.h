@@ -52,6 +52,8 @@ struct CarvedFile {
   CarvePass pass = CarvePass::General;
   std::string extension;     // without its dot: "JPG"
   std::string description;   // of the record that found it
+  std::string headerHex;     // the record's header and offset: which record it was
+  std::int32_t headerOffset = 1;
   std::string name;          // as the naming gives it: "JPG00001.JPG"
   std::uint64_t number = 0;  // the number in the name
   std::uint32_t hitNumber = 0;  // 0 for the first hit at its sector, then 1, 2...
