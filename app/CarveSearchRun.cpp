@@ -112,7 +112,9 @@ CarveSearchWindow::~CarveSearchWindow() {
   }
 }
 
-bool CarveSearchWindow::scanRunning() const { return m_worker && m_worker->running(); }
+// From Next to the handling of the worker's result (the worker itself may
+// still be returning then).
+bool CarveSearchWindow::scanRunning() const { return m_scanning; }
 
 void CarveSearchWindow::startScan() {
   if (!m_target || !m_databases || scanRunning()) return;
@@ -179,6 +181,7 @@ void CarveSearchWindow::startScan() {
   }
   m_progressTimer->start();
   activity().scanRunning = true;
+  m_scanning = true;
   if (!m_worker) m_worker = std::make_unique<Worker<signature::CarveOutcome>>();
   m_worker->start(
       [this, request, general, thorough, progress = m_progress](std::stop_token stop, const auto& post) {
@@ -203,6 +206,7 @@ void CarveSearchWindow::passStarted(CarvePass pass) {
 void CarveSearchWindow::scanFinished(const signature::CarveOutcome& outcome) {
   if (m_progressTimer != nullptr) m_progressTimer->stop();
   activity().scanRunning = false;
+  m_scanning = false;
   showProgress(false);
   setInfoLine(carve_texts::resultsText(m_kind.searchName));
   if (m_step == 2) m_openFolder->show();

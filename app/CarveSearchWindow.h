@@ -151,6 +151,7 @@ class CarveSearchWindow : public SearchFrame {
   std::unique_ptr<Worker<signature::CarveOutcome>> m_worker;
   std::shared_ptr<CarveProgress> m_progress;
   QTimer* m_progressTimer = nullptr;
+  bool m_scanning = false;
   bool m_retryUntilDone = false;
   bool m_stopRequested = false;
   std::uint64_t m_listed = 0;
