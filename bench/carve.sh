@@ -35,7 +35,8 @@ if [ ! -s "$image" ]; then
   while [ $i -lt 400 ]; do
     w=$((640 + (i * 37) % 1000)); h=$((480 + (i * 53) % 700))
     name=$(printf '%03d' $i)
-    src="-seed $i -size ${w}x${h} plasma:"
+    # A small fractal blown up: real picture statistics, made quickly.
+    src="-seed $i -size 160x120 plasma: -resize ${w}x${h}! -attenuate 0.3 +noise Gaussian"
     case $((i % 8)) in
       0) convert $src -quality 85 "$pictures/$name-baseline.jpg" ;;
       1) convert $src -interlace JPEG -quality 80 "$pictures/$name-progressive.jpg" ;;

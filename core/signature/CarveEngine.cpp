@@ -370,7 +370,7 @@ CarveOutcome carveSearch(const CarveRequest& request, const RecordList& general,
   if (outcome.end != ScanEnd::Completed || outcome.destinationError || !thorough || context.stopRequested())
     return outcome;
   const RecordList records = thorough();
-  if (records.empty()) return outcome;
+  if (records.empty() && !request.settings.readWithoutRecords) return outcome;
   const CarveOutcome second = carvePass(request, records, CarvePass::Thorough, numbering, observer, context);
   outcome.end = second.end;
   outcome.destinationError = second.destinationError;

@@ -115,7 +115,8 @@ CarveOutcome carvePass(const CarveRequest& request, const RecordList& records, C
 
 // The General pass, then, unless it was stopped, the Thorough pass with the
 // records `thorough` gives (not called when null; a pass with no records is
-// skipped). The numbering goes on across the two.
+// skipped unless the settings read without records). The numbering goes on
+// across the two.
 CarveOutcome carveSearch(const CarveRequest& request, const RecordList& general,
                          const std::function<RecordList()>& thorough, CarveObserver& observer,
                          ScanContext& context);
