@@ -283,7 +283,7 @@ void CarveSearchWindow::listNow(const CarvedFile& file) {
   const QString type = QString::fromStdString(file.extension);
   const QString name = QString::fromStdString(file.name);
   const QString path = QString::fromStdString(file.savedPath.string());
-  QIcon icon = QFileIconProvider().icon(QFileInfo(name));
+  QIcon icon;
   for (int row = 0; row < m_types->rowCount(); ++row) {
     auto* item = m_types->topLevelItem(row);
     if (item->text(kFileTypes).compare(type, Qt::CaseInsensitive) != 0) continue;
@@ -292,8 +292,9 @@ void CarveSearchWindow::listNow(const CarvedFile& file) {
     item->setText(kPath, path);
     item->setText(kLastNumber, QString::number(file.number));
     if (item->text(kIconIndex).isEmpty()) item->setText(kIconIndex, QString::number(row));
-    icon = item->icon(kFileTypes).isNull() ? icon : item->icon(kFileTypes);
-    item->setIcon(kFileTypes, icon);
+    // The type's icon, looked up for its first file only.
+    if (item->icon(kFileTypes).isNull()) item->setIcon(kFileTypes, QFileIconProvider().icon(QFileInfo(name)));
+    icon = item->icon(kFileTypes);
     break;
   }
   auto* entry = new QListWidgetItem(icon, name, m_found);

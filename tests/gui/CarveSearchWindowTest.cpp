@@ -161,26 +161,41 @@ TEST_F(CarveWindow, AScanListsAndWritesEveryFoundFileAndOpensThem) {
 
 // A disk image of `sectors` sectors whose first `headers` sectors each begin
 // with a JPEG header, the rest zeros (sparse).
-std::filesystem::path headerDisk(const test::TempDir& dir, std::uint64_t sectors, std::uint64_t headers) {
+std::filesystem::path headerDisk(const test::TempDir& dir, std::uint64_t sectors, std::uint64_t headers,
+                                 const std::string& header) {
   const auto path = dir / "headers.img";
   std::ofstream out(path, std::ios::binary);
   std::vector<char> sector(512, 0);
-  const char header[] = {'\xFF', '\xD8', '\xFF', '\xE0'};
-  std::copy(std::begin(header), std::end(header), sector.begin());
+  std::copy(header.begin(), header.end(), sector.begin());
   for (std::uint64_t i = 0; i < headers; ++i) out.write(sector.data(), 512);
   out.close();
   std::filesystem::resize_file(path, sectors * 512);
   return path;
 }
 
+// What each window searches for on a disk of headers: a JPEG picture, or an MP4 video.
+template <typename Window>
+struct Searched;
+template <>
+struct Searched<app::CSigDuplicate> {
+  static inline const std::string header{"\xFF\xD8\xFF\xE0", 4};
+  static inline const QString key = QStringLiteral("JPG");
+};
+template <>
+struct Searched<app::CSignatureSearch> {
+  static inline const std::string header{"\0\0\0\x18" "ftypisom", 12};
+  static inline const QString key = QStringLiteral("MP4");
+};
+
+template <typename Window>
 class CarveWindowOnOwnDisk : public ::testing::Test {
  protected:
   void open(std::uint64_t sectors, std::uint64_t headers) {
     platform::DeviceOptions options;
     options.imagesOnly = true;
-    options.images = {headerDisk(images, sectors, headers)};
+    options.images = {headerDisk(images, sectors, headers, Searched<Window>::header)};
     devices = std::make_unique<test::ScopedCurrentDevices>(options);
-    window = std::make_unique<app::CSigDuplicate>();
+    window = std::make_unique<Window>();
     window->show();
     fillAndWait(*window);
     window->driveTree()->setCurrentItem(window->driveTreeView().physicalNode()->child(0));
@@ -188,7 +203,9 @@ class CarveWindowOnOwnDisk : public ::testing::Test {
     ASSERT_EQ(window->step(), 1) << messages.texts.join(QLatin1Char('|')).toStdString();
     window->destinationField()->setText(QString::fromStdString(dest.path().string()));
     window->checkAll(false);
-    window->extensionList()->topLevelItem(0)->setCheckState(0, Qt::Checked);  // JPG
+    const auto rows = window->extensionList()->findItems(Searched<Window>::key, Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    rows.front()->setCheckState(0, Qt::Checked);
     window->thoroughOption()->setChecked(false);
   }
   Hooks hooks;
@@ -196,57 +213,63 @@ class CarveWindowOnOwnDisk : public ::testing::Test {
   test::TempDir dest;
   MessageRecorder messages;
   std::unique_ptr<test::ScopedCurrentDevices> devices;
-  std::unique_ptr<app::CSigDuplicate> window;
+  std::unique_ptr<Window> window;
 };
 
-TEST_F(CarveWindowOnOwnDisk, TheListIsClearedAfter2000FilesAndTheCountsGoOn) {
-  open(4096, CarveSearchWindow::kListLimit + 1);
-  QSignalSpy ended(window.get(), &CarveSearchWindow::scanEnded);
+using BothWindows = ::testing::Types<app::CSigDuplicate, app::CSignatureSearch>;
+TYPED_TEST_SUITE(CarveWindowOnOwnDisk, BothWindows);
+
+TYPED_TEST(CarveWindowOnOwnDisk, TheListIsClearedAfter2000FilesAndTheCountsGoOn) {
+  auto& win = this->window;
+  this->open(4096, CarveSearchWindow::kListLimit + 1);
+  QSignalSpy ended(win.get(), &CarveSearchWindow::scanEnded);
   bool clearingSeen = false;
-  QObject::connect(window.get(), &CarveSearchWindow::fileListed, [&] {
-    if (window->clearingWindow() != nullptr) clearingSeen = true;
+  QObject::connect(win.get(), &CarveSearchWindow::fileListed, [&] {
+    if (win->clearingWindow() != nullptr) clearingSeen = true;
   });
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
-    if (auto* clearing = window->clearingWindow()) {
+    if (auto* clearing = win->clearingWindow()) {
       clearingSeen = true;
       EXPECT_EQ(clearing->firstLine(), carve_texts::kClearing);
-      EXPECT_EQ(clearing->secondLine(), window->kind().clearedText);
+      EXPECT_EQ(clearing->secondLine(), win->kind().clearedText);
     }
   });
   probe.start(50);
-  button(*window, "next")->click();
+  button(*win, "next")->click();
   ASSERT_TRUE(ended.wait(30000));
-  if (window->filesListed() < CarveSearchWindow::kListLimit + 1u) {
-    QSignalSpy listed(window.get(), &CarveSearchWindow::fileListed);
+  if (win->filesListed() < CarveSearchWindow::kListLimit + 1u) {
+    QSignalSpy listed(win.get(), &CarveSearchWindow::fileListed);
     ASSERT_TRUE(listed.wait(5000));  // the last one waits for the clearing
   }
   EXPECT_TRUE(clearingSeen);
-  EXPECT_EQ(window->foundFiles()->count(), 1);
-  EXPECT_EQ(window->foundFiles()->item(0)->text(), QStringLiteral("JPG02001.JPG"));
-  EXPECT_TRUE(window->clearedLabel()->isVisible());
-  EXPECT_EQ(window->typeTable()->cellText(0, 1), QStringLiteral("2001"));
-  EXPECT_EQ(window->typeTable()->cellText(0, 4), QStringLiteral("2001"));
+  EXPECT_EQ(win->foundFiles()->count(), 1);
+  const QString key = Searched<TypeParam>::key;
+  EXPECT_EQ(win->foundFiles()->item(0)->text(), key + QStringLiteral("02001.") + key);
+  EXPECT_TRUE(win->clearedLabel()->isVisible());
+  EXPECT_EQ(win->typeTable()->cellText(0, 1), QStringLiteral("2001"));
+  EXPECT_EQ(win->typeTable()->cellText(0, 4), QStringLiteral("2001"));
 }
 
-TEST_F(CarveWindowOnOwnDisk, StopEndsTheScanAndKeepsWhatWasFound) {
-  open(6 * 1024 * 1024, 3);  // 3 GiB, read as zeros after the first sectors
-  QSignalSpy ended(window.get(), &CarveSearchWindow::scanEnded);
-  QSignalSpy listed(window.get(), &CarveSearchWindow::fileListed);
-  button(*window, "next")->click();
-  ASSERT_TRUE(window->scanRunning());
+TYPED_TEST(CarveWindowOnOwnDisk, StopEndsTheScanAndKeepsWhatWasFound) {
+  auto& win = this->window;
+  this->open(6 * 1024 * 1024, 3);  // 3 GiB, read as zeros after the first sectors
+  QSignalSpy ended(win.get(), &CarveSearchWindow::scanEnded);
+  QSignalSpy listed(win.get(), &CarveSearchWindow::fileListed);
+  button(*win, "next")->click();
+  ASSERT_TRUE(win->scanRunning());
   // The first two end at the next header; the third is open when Stop comes.
   while (listed.count() < 2) ASSERT_TRUE(listed.wait(10000));
-  EXPECT_FALSE(button(*window, "back")->isEnabled());
-  button(*window, "back")->click();  // ignored while the scan runs
-  EXPECT_EQ(window->step(), 2);
-  window->stopButton()->click();
-  EXPECT_FALSE(window->stopButton()->isEnabled());
+  EXPECT_FALSE(button(*win, "back")->isEnabled());
+  button(*win, "back")->click();  // ignored while the scan runs
+  EXPECT_EQ(win->step(), 2);
+  win->stopButton()->click();
+  EXPECT_FALSE(win->stopButton()->isEnabled());
   ASSERT_TRUE(ended.wait(30000));
-  EXPECT_FALSE(window->scanRunning());
-  EXPECT_EQ(window->foundFiles()->count(), 3);
-  EXPECT_TRUE(button(*window, "back")->isEnabled());
-  EXPECT_TRUE(window->openFolderButton()->isVisible());
+  EXPECT_FALSE(win->scanRunning());
+  EXPECT_EQ(win->foundFiles()->count(), 3);
+  EXPECT_TRUE(button(*win, "back")->isEnabled());
+  EXPECT_TRUE(win->openFolderButton()->isVisible());
 }
 
 TEST(VideoWindow, HasItsOwnTextsAndDatabases) {
