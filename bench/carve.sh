@@ -60,7 +60,8 @@ best() {
   b=""
   for _ in 1 2 3; do
     rm -rf "$work/out" && mkdir -p "$work/out"
-    t=$( { /usr/bin/time -f %e "$@" > "$work/last.txt" 2>/dev/null; } 2>&1 | tail -n 1)
+    /usr/bin/time -f %e -o "$work/time.txt" "$@" > "$work/last.txt" 2>/dev/null
+    t=$(tail -n 1 "$work/time.txt")
     if [ -z "$b" ] || [ "$(echo "$t < $b" | bc)" = 1 ]; then b=$t; fi
   done
   echo "$b"
