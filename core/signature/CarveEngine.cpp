@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CarveOutput.h"
+#include "CarveWriter.h"
 #include "SignatureIndex.h"
 #include "storage/BlockScanner.h"
 
@@ -61,6 +62,10 @@ class PassRunner final : public storage::BlockVisitor {
              CarveObserver& observer, ScanContext& outer, CarveOutput& output)
       : m_request(request), m_index(records), m_pass(pass), m_numbering(numbering), m_observer(observer),
         m_outer(outer), m_output(output), m_trim(request.settings.trim) {}
+  // The pending files' outputs must outlive their queued writes.
+  ~PassRunner() override { (void)m_writer.drain(); }
+  PassRunner(const PassRunner&) = delete;
+  PassRunner& operator=(const PassRunner&) = delete;
 
   [[nodiscard]] std::size_t lookaheadSectors() const {
     const std::size_t beyond = m_index.reach() > kSectorSize ? m_index.reach() - kSectorSize : 0;
@@ -127,8 +132,8 @@ class PassRunner final : public storage::BlockVisitor {
     const std::uint64_t limit = file.start + file.limit(m_trim);
     const std::uint64_t keep = limit > file.cursor() ? std::min(end, limit) - file.cursor() : 0;
     if (file.out && !m_writeError) {
-      if (const int error = file.out->write(bytes->bytes().first(static_cast<std::size_t>(keep))); error != 0)
-        m_writeError = error;
+      m_writer.write(*file.out, bytes->bytes().first(static_cast<std::size_t>(keep)));
+      if (const int error = m_writer.error(); error != 0) m_writeError = error;
     }
     file.carved.length += keep;
   }
@@ -210,6 +215,7 @@ class PassRunner final : public storage::BlockVisitor {
   }
 
   void finish(PendingFile& file) {
+    if (const int error = m_writer.drain(); error != 0 && !m_writeError) m_writeError = error;
     auto& carved = file.carved;
     if (file.finder) {
       carved.verdict = file.finder->verdict();
@@ -251,6 +257,7 @@ class PassRunner final : public storage::BlockVisitor {
   std::uint64_t m_files = 0;
   bool m_stopped = false;
   std::optional<int> m_writeError;
+  CarveWriter m_writer;  // last, so destroyed first: its writes end before their files go
 };
 
 // The sectors the pass reads: whole blocks from the first sector until the
