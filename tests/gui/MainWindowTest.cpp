@@ -157,5 +157,17 @@ TEST(StartUp, ArgumentsGiveTheDevicesAndTheLogPath) {
   EXPECT_FALSE(error.isEmpty());
 }
 
+TEST(StartUp, ModeOpensASearchWindowAtOnce) {
+  test::ScopedCurrentDevices restore{platform::DeviceOptions{}};
+  QString error;
+  const auto video = app::CDravelApp::prepare({QStringLiteral("--mode"), QStringLiteral("video"), QStringLiteral("a.ZVT")}, error);
+  ASSERT_TRUE(video) << error.toStdString();
+  EXPECT_EQ(video->startMode, RecoveryMode::Video);
+  EXPECT_EQ(video->commandLineLog, QStringLiteral("a.ZVT"));
+  EXPECT_FALSE(app::CDravelApp::prepare({}, error)->startMode);
+  EXPECT_FALSE(app::CDravelApp::prepare({QStringLiteral("--mode"), QStringLiteral("photo")}, error));
+  EXPECT_EQ(error, QStringLiteral("unknown mode 'photo'"));
+}
+
 }  // namespace
 }  // namespace dravel::testing
