@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "CarveTexts.h"
+#include "DialogParts.h"
 #include "FrameTexts.h"
 #include "controls/CColorStatic.h"
 #include "controls/CHideColumn.h"
@@ -40,13 +41,6 @@ CarveSearchWindow::DestinationCheck& destinationCheck() {
 CarveSearchWindow::FolderChooser& folderChooser() {
   static CarveSearchWindow::FolderChooser installed;
   return installed;
-}
-
-QPushButton* makeButton(const QString& text, const char* name, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
 }
 
 }  // namespace
@@ -101,8 +95,8 @@ void CarveSearchWindow::buildStepOne() {
   m_extensions->setColumnWidth(0, 100);
   m_extensions->setColumnWidth(1, 240);
   auto* checks = new QHBoxLayout;
-  auto* all = makeButton(QStringLiteral("Check All"), "checkAll", m_extensionPage);
-  auto* none = makeButton(QStringLiteral("Uncheck All"), "uncheckAll", m_extensionPage);
+  auto* all = parts::button(m_extensionPage, QStringLiteral("Check All"), QStringLiteral("checkAll"));
+  auto* none = parts::button(m_extensionPage, QStringLiteral("Uncheck All"), QStringLiteral("uncheckAll"));
   checks->addWidget(all);
   checks->addWidget(none);
   checks->addStretch(1);
@@ -133,7 +127,7 @@ void CarveSearchWindow::buildStepOne() {
   auto* row = new QHBoxLayout;
   m_destination = new QLineEdit(destinationBox);
   m_destination->setObjectName(QStringLiteral("destination"));
-  auto* browseButton = makeButton(QStringLiteral("Browse"), "browse", destinationBox);
+  auto* browseButton = parts::button(destinationBox, QStringLiteral("Browse"), QStringLiteral("browse"));
   row->addWidget(m_destination, 1);
   row->addWidget(browseButton);
   destinationLayout->addLayout(row);
@@ -178,13 +172,13 @@ void CarveSearchWindow::buildStepTwo() {
   m_bar->setObjectName(QStringLiteral("scanBar"));
   m_bar->setRange(0, 1000);
   m_bar->setTextVisible(false);
-  m_stop = makeButton(QStringLiteral("Stop"), "carveStop", m_progressArea);
+  m_stop = parts::button(m_progressArea, QStringLiteral("Stop"), QStringLiteral("carveStop"));
   grid->addWidget(m_currentSector, 0, 0);
   grid->addWidget(m_rangeText, 0, 1);
   grid->addWidget(m_passLine, 1, 0, 1, 2);
   grid->addWidget(m_bar, 2, 0);
   grid->addWidget(m_stop, 2, 1);
-  m_openFolder = makeButton(QStringLiteral("Open Containing Folder"), "openContainingFolder", m_stepTwoPanel);
+  m_openFolder = parts::button(m_stepTwoPanel, QStringLiteral("Open Containing Folder"), QStringLiteral("openContainingFolder"));
   m_openFolder->hide();
   panel->addWidget(m_cleared);
   panel->addWidget(m_found, 1);

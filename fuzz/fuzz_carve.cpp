@@ -19,30 +19,19 @@ namespace {
 using namespace dravel;
 using namespace dravel::signature;
 
-FileType1 record(const char* extension, std::vector<std::uint8_t> header, std::int64_t maxSize,
-                 std::int32_t offset = 1) {
-  FileType1 r;
-  r.extension = extension;
-  r.maxSize = maxSize;
-  r.offset = offset;
-  r.headerLength = static_cast<std::int32_t>(header.size());
-  std::copy(header.begin(), header.end(), r.header.begin());
-  r.firstByte = header[0];
-  return r;
-}
 
 const RecordList& records() {
   static const RecordList list = [] {
     RecordList l;
-    l.append(record(".JPG", {0xFF, 0xD8, 0xFF}, 300000));
-    l.append(record(".PNG", {0x89, 'P', 'N', 'G'}, 100000));
-    l.append(record(".GIF", {'G', 'I', 'F', '8'}, 70000));
-    l.append(record(".BMP", {'B', 'M'}, 600000));
-    l.append(record(".ZIP", {'P', 'K', 3, 4}, 90000));
-    l.append(record(".PDF", {'%', 'P', 'D', 'F'}, 50000));
-    l.append(record(".WAV", {'R', 'I', 'F', 'F'}, 40000));
-    l.append(record(".MP4", {'f', 't', 'y', 'p'}, 400000, 5));
-    l.append(record(".MOV", {'m', 'o', 'o', 'v'}, 400000, 513));
+    l.append(signatureRecord(".JPG", {0xFF, 0xD8, 0xFF}, 300000));
+    l.append(signatureRecord(".PNG", {0x89, 'P', 'N', 'G'}, 100000));
+    l.append(signatureRecord(".GIF", {'G', 'I', 'F', '8'}, 70000));
+    l.append(signatureRecord(".BMP", {'B', 'M'}, 600000));
+    l.append(signatureRecord(".ZIP", {'P', 'K', 3, 4}, 90000));
+    l.append(signatureRecord(".PDF", {'%', 'P', 'D', 'F'}, 50000));
+    l.append(signatureRecord(".WAV", {'R', 'I', 'F', 'F'}, 40000));
+    l.append(signatureRecord(".MP4", {'f', 't', 'y', 'p'}, 400000, 5));
+    l.append(signatureRecord(".MOV", {'m', 'o', 'o', 'v'}, 400000, 513));
     return l;
   }();
   return list;

@@ -96,6 +96,20 @@ bool sameKey(std::string_view a, std::string_view b) { return toUpperAscii(a) ==
 
 }  // namespace
 
+FileType1 signatureRecord(std::string extension, const std::vector<std::uint8_t>& header, std::int64_t maxSize,
+                          std::int32_t offset) {
+  FileType1 record;
+  record.extension = std::move(extension);
+  record.maxSize = maxSize;
+  record.offset = offset;
+  const std::size_t n = std::min(header.size(), kMaxHeaderBytes);
+  std::copy_n(header.begin(), n, record.header.begin());
+  record.headerLength = static_cast<std::int32_t>(n);
+  record.firstByte = n > 0 ? header[0] : 0;
+  for (std::size_t i = 0; i < n; ++i) record.headerHex += strprintf("%02X", header[i]);
+  return record;
+}
+
 void RecordList::append(FileType1 record) {
   if (std::find(offsets.begin(), offsets.end(), record.offset) == offsets.end()) offsets.push_back(record.offset);
   records.push_back(std::move(record));

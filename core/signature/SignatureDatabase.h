@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,11 @@ struct FileType1 {
   // The extension without its dot: what the user's choice is matched on.
   [[nodiscard]] std::string key() const { return extension.substr(1); }
 };
+
+// A record made in code (tests, and searches whose signatures are not read
+// from a file): `header` holds 1 to kMaxHeaderBytes bytes.
+[[nodiscard]] FileType1 signatureRecord(std::string extension, const std::vector<std::uint8_t>& header,
+                                        std::int64_t maxSize, std::int32_t offset = 1);
 
 // The records of one pass and the distinct offsets among them, each once, in
 // the order they were first read.

@@ -18,17 +18,6 @@ namespace {
 
 constexpr std::uint64_t kBlock = 512;  // sectors per read
 
-FileType1 makeRecord(const std::string& extension, std::vector<std::uint8_t> header, std::int64_t maxSize,
-                     std::int32_t offset = 1) {
-  FileType1 r;
-  r.extension = extension;
-  r.maxSize = maxSize;
-  r.offset = offset;
-  r.headerLength = static_cast<std::int32_t>(header.size());
-  std::copy(header.begin(), header.end(), r.header.begin());
-  r.firstByte = header[0];
-  return r;
-}
 
 RecordList listOf(std::vector<FileType1> records) {
   RecordList list;
@@ -109,7 +98,7 @@ TEST(CarveEngine, AFileEndsAtTheNextHeader) {
   disk.put(100, kJpg);
   disk.put(300, kPng);
   test::TempDir dest;
-  const auto run = carve(disk, listOf({makeRecord(".JPG", kJpg, 1 << 20), makeRecord(".PNG", kPng, 10000)}), dest);
+  const auto run = carve(disk, listOf({signatureRecord(".JPG", kJpg, 1 << 20), signatureRecord(".PNG", kPng, 10000)}), dest);
   ASSERT_EQ(run.files.size(), 2u);
   EXPECT_EQ(run.files[0].name, "JPG00001.JPG");
   EXPECT_EQ(run.files[0].firstSector, 100u);
@@ -127,7 +116,7 @@ TEST(CarveEngine, TwoHitsAtOneSectorOpenTwoFilesNumberedInTurn) {
   Disk disk(600);
   disk.put(5, kJpg);
   test::TempDir dest;
-  const auto run = carve(disk, listOf({makeRecord(".JPG", kJpg, 4096), makeRecord(".JPG", kJpg, 4096)}), dest);
+  const auto run = carve(disk, listOf({signatureRecord(".JPG", kJpg, 4096), signatureRecord(".JPG", kJpg, 4096)}), dest);
   ASSERT_EQ(run.files.size(), 2u);
   EXPECT_EQ(run.files[0].name, "JPG00001.JPG");
   EXPECT_EQ(run.files[1].name, "JPG00002.JPG");
@@ -141,7 +130,7 @@ TEST(CarveEngine, AnOffsetOf513LooksAtTheNextSector) {
   Disk disk(600);
   disk.put(41, kPng);  // the first bytes of sector 41 ...
   test::TempDir dest;
-  const auto run = carve(disk, listOf({makeRecord(".PNG", kPng, 1000, 513)}), dest);
+  const auto run = carve(disk, listOf({signatureRecord(".PNG", kPng, 1000, 513)}), dest);
   ASSERT_EQ(run.files.size(), 1u);
   EXPECT_EQ(run.files[0].firstSector, 40u);  // ... are found from sector 40
 }
@@ -151,7 +140,7 @@ TEST(CarveEngine, AHeaderAcrossABlockEndIsComparedWithTheNextBlock) {
   disk.put(kBlock - 1, {0xAA, 0xBB}, kSectorSize - 2);
   disk.put(kBlock, {0xCC, 0xDD});
   test::TempDir dest;
-  const auto run = carve(disk, listOf({makeRecord(".X", {0xAA, 0xBB, 0xCC, 0xDD}, 1000, 511)}), dest);
+  const auto run = carve(disk, listOf({signatureRecord(".X", {0xAA, 0xBB, 0xCC, 0xDD}, 1000, 511)}), dest);
   ASSERT_EQ(run.files.size(), 1u);
   EXPECT_EQ(run.files[0].firstSector, kBlock - 1);
 }
@@ -164,14 +153,14 @@ TEST(CarveEngine, TheMaximumSizeIsCountedAtBlockEnds) {
   disk.put(0, kJpg);
   disk.put(2 * kBlock + 10, kPng);
   test::TempDir dest;
-  const auto run = carve(disk, listOf({makeRecord(".JPG", kJpg, 100000), makeRecord(".PNG", kPng, 600)}), dest);
+  const auto run = carve(disk, listOf({signatureRecord(".JPG", kJpg, 100000), signatureRecord(".PNG", kPng, 600)}), dest);
   ASSERT_EQ(run.files.size(), 2u);
   EXPECT_EQ(run.files[0].name, "JPG00001.JPG");
   EXPECT_EQ(run.files[0].length, 100000u);
   // A maximum above one block gives exactly the maximum, not a whole number of blocks.
   Disk big(3 * kBlock);
   big.put(0, kJpg);
-  const auto second = carve(big, listOf({makeRecord(".JPG", kJpg, 300000)}), dest);
+  const auto second = carve(big, listOf({signatureRecord(".JPG", kJpg, 300000)}), dest);
   ASSERT_EQ(second.files.size(), 1u);
   EXPECT_EQ(second.files[0].length, 300000u);
 }
@@ -181,7 +170,7 @@ TEST(CarveEngine, TheLastBlockIsReadWhole) {
   disk.put(1010, kJpg);  // past the last sector of the range, inside its block
   disk.put(1030, kPng);  // in the next block: not searched
   test::TempDir dest;
-  const auto run = carve(disk, listOf({makeRecord(".JPG", kJpg, 1000), makeRecord(".PNG", kPng, 1000)}), dest, 999);
+  const auto run = carve(disk, listOf({signatureRecord(".JPG", kJpg, 1000), signatureRecord(".PNG", kPng, 1000)}), dest, 999);
   ASSERT_EQ(run.files.size(), 1u);
   EXPECT_EQ(run.files[0].firstSector, 1010u);
 }
@@ -191,8 +180,8 @@ TEST(CarveEngine, NumbersGoOnIntoTheThoroughPassWhichWritesToOmitted) {
   for (std::uint64_t s = 0; s < 5; ++s) disk.put(10 + 20 * s, kJpg);
   disk.put(500, kExif);
   test::TempDir dest;
-  const auto general = listOf({makeRecord(".JPG", kJpg, 2000)});
-  const auto thorough = listOf({makeRecord(".JPG", kExif, 2000)});
+  const auto general = listOf({signatureRecord(".JPG", kJpg, 2000)});
+  const auto thorough = listOf({signatureRecord(".JPG", kExif, 2000)});
   const auto run = carve(disk, general, dest, UINT64_MAX, {}, &thorough);
   ASSERT_EQ(run.files.size(), 6u);
   EXPECT_EQ(run.files[5].name, "JPG00006.JPG");
@@ -211,7 +200,7 @@ TEST(CarveEngine, PhotoNamingCountsEveryHitOfAPassInOneSequence) {
   CarveSettings photo;
   photo.searchName = "Photo";
   photo.naming.perType = false;
-  const auto records = listOf({makeRecord(".JPG", kJpg, 2000), makeRecord(".PNG", kPng, 2000)});
+  const auto records = listOf({signatureRecord(".JPG", kJpg, 2000), signatureRecord(".PNG", kPng, 2000)});
   const auto run = carve(disk, records, dest, UINT64_MAX, photo, &records);
   ASSERT_EQ(run.files.size(), 6u);
   EXPECT_EQ(run.files[0].name, "GNDR00001.JPG");
@@ -224,7 +213,7 @@ TEST(CarveEngine, AnEarlierScansFileIsNeverReplaced) {
   Disk disk(600);
   disk.put(0, kJpg);
   test::TempDir dest;
-  const auto records = listOf({makeRecord(".JPG", kJpg, 700)});
+  const auto records = listOf({signatureRecord(".JPG", kJpg, 700)});
   (void)carve(disk, records, dest);
   const auto again = carve(disk, records, dest);
   ASSERT_EQ(again.files.size(), 1u);
@@ -256,7 +245,7 @@ TEST(CarveEngine, StopEndsThePassBetweenSectorPositionsAndKeepsWhatWasFound) {
   StopOnFirst observer(stop);
   ScanContext context(stop.get_token());
   const CarveRequest request{borrowedOpener(source), 0, 4 * kBlock - 1, dest.path(), {}};
-  const auto outcome = carveSearch(request, listOf({makeRecord(".JPG", kJpg, 1 << 20)}), nullptr, observer, context);
+  const auto outcome = carveSearch(request, listOf({signatureRecord(".JPG", kJpg, 1 << 20)}), nullptr, observer, context);
   EXPECT_EQ(outcome.end, ScanEnd::Stopped);
   ASSERT_EQ(observer.files.size(), 2u);  // the second one is finished at the stop, up to where it was
   EXPECT_EQ(observer.files[1].firstSector, 20u);
@@ -275,7 +264,7 @@ TEST(CarveEngine, TrimEndsAFileWhereItsStructureEndsAndSkipsHeadersInsideIt) {
   picture.insert(picture.end(), scan.begin(), scan.end());
   Disk disk(kBlock);
   disk.put(4, picture);
-  const auto records = listOf({makeRecord(".JPG", kJpg, 100000), makeRecord(".JPG", kExif, 100000)});
+  const auto records = listOf({signatureRecord(".JPG", kJpg, 100000), signatureRecord(".JPG", kExif, 100000)});
   test::TempDir plain;
   EXPECT_EQ(carve(disk, records, plain).files.size(), 2u);
 
@@ -312,7 +301,7 @@ TEST(CarveEngine, AGoneDeviceAsksAndCancelFinishesWhatWasPending) {
   Collect observer;
   ScanContext context;
   const CarveRequest request{borrowedOpener(source), 0, 3 * kBlock - 1, dest.path(), {}};
-  const auto outcome = carveSearch(request, listOf({makeRecord(".JPG", kJpg, 1 << 20)}), nullptr, observer, context);
+  const auto outcome = carveSearch(request, listOf({signatureRecord(".JPG", kJpg, 1 << 20)}), nullptr, observer, context);
   EXPECT_EQ(outcome.end, ScanEnd::DeviceUnavailable);
   EXPECT_EQ(observer.asked, (std::vector<std::uint64_t>{kBlock}));
   ASSERT_EQ(observer.files.size(), 1u);
@@ -321,7 +310,7 @@ TEST(CarveEngine, AGoneDeviceAsksAndCancelFinishesWhatWasPending) {
   // Retry reads the block once more; a second failure reads it as zeros.
   Collect retrying;
   retrying.answer = DeviceAnswer::Retry;
-  const auto again = carveSearch(request, listOf({makeRecord(".JPG", kJpg, 1 << 20)}), nullptr, retrying, context);
+  const auto again = carveSearch(request, listOf({signatureRecord(".JPG", kJpg, 1 << 20)}), nullptr, retrying, context);
   EXPECT_EQ(again.end, ScanEnd::Completed);
   EXPECT_EQ(retrying.asked, (std::vector<std::uint64_t>{kBlock, 2 * kBlock}));
   EXPECT_EQ(again.counters.unreadableSectors, 2 * kBlock);
@@ -339,7 +328,7 @@ TEST(CarveEngine, AWriteThatFailsEndsTheScanAndKeepsTheFilesWritten) {
   struct rlimit small = old;
   small.rlim_cur = 64 * 1024;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const auto run = carve(disk, listOf({makeRecord(".JPG", kJpg, 1 << 20)}), dest);
+  const auto run = carve(disk, listOf({signatureRecord(".JPG", kJpg, 1 << 20)}), dest);
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, previous);
   ASSERT_TRUE(run.outcome.destinationError);
@@ -359,7 +348,7 @@ TEST(CarveEngine, NoDestinationWritesNothing) {
   Collect observer;
   ScanContext context;
   const CarveRequest request{borrowedOpener(source), 0, 599, {}, {}};
-  const auto outcome = carveSearch(request, listOf({makeRecord(".JPG", kJpg, 100)}), nullptr, observer, context);
+  const auto outcome = carveSearch(request, listOf({signatureRecord(".JPG", kJpg, 100)}), nullptr, observer, context);
   EXPECT_TRUE(outcome.destinationError);
   EXPECT_TRUE(observer.files.empty());
 }
