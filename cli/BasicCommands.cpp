@@ -7,6 +7,7 @@
 
 #include "BasicListing.h"
 #include "Commands.h"
+#include "DestinationMessages.h"
 #include "SaveCommand.h"
 #include "basic/BasicSearch.h"
 #include "common/Text.h"
@@ -21,13 +22,6 @@ namespace {
 constexpr const char* kParamsNotFoundMessage =
     "Unable to calculate partition parameters.\n\nPlease select the partition from the list of Logical Drive or "
     "click on \xE2\x80\x98Search more Partitions\xE2\x80\x99 in case of deleted or missing Drives.";
-
-// The program's refusals of a destination, word for word.
-constexpr const char* kInvalidDestinationMessage =
-    "Invalid destination path. Please provide a valid location path to save the recovered data.";
-constexpr const char* kSameDriveMessage =
-    "Please select only different drive to save the recovered data. Saving data in same drive/volume (from which "
-    "you are trying to recover data) may cause overwriting and your data may be lost forever. ";
 
 std::unique_ptr<basic::BasicSearch> basicSearchOf(const Session& s, const partitions::SelectionRecord& record) {
   const auto kind = parseFileSystemName(record.fileSystemName).value_or(FileSystemKind::Unknown);

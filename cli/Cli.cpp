@@ -48,6 +48,14 @@ constexpr std::array kCommands{
                 "                         Basic Search, then the files and folders at the PATHs (as basic\n"
                 "                         prints them; none: everything) written below DEST\n",
                 commandSave},
+    CommandSpec{"carve",
+                "  carve DISK [PARTITION] DEST [--range FIRST LAST] [--types JPG,PNG,...] [--thorough] [--video]\n"
+                "        [--trim]\n"
+                "  carve --volume LETTER DEST [same options]\n"
+                "                         Signature (or Video) Search: every file found by its header written\n"
+                "                         below DEST, one line each: pass, type, name, first sector, length,\n"
+                "                         verdict, path below DEST (tab-separated)\n",
+                commandCarve},
 };
 
 std::string usageText() {
