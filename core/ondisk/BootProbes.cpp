@@ -24,6 +24,7 @@ bool usableBytesPerSector(std::uint16_t bytes) {
 FileSystemKind fatLayoutOf(const FatBootSector& b, FatTypeText text, FileSystemKind asked) {
   if (asked == FileSystemKind::Fat16 || asked == FileSystemKind::Fat32) return asked;
   if (text == FatTypeText::Fat32) return FileSystemKind::Fat32;
+  if (text == FatTypeText::Fat16) return FileSystemKind::Fat16;
   return b.sectorsPerFat16 != 0 ? FileSystemKind::Fat16 : FileSystemKind::Fat32;
 }
 

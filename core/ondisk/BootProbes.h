@@ -86,8 +86,8 @@ struct FatBootFacts {
 };
 
 // `layout` Fat16 or Fat32 says whose sectors-per-FAT field to take (0x16 or
-// 0x24); Unknown lets the type text decide (and, without "FAT32", the
-// 16-bit field when it is set).
+// 0x24); Unknown lets the type text decide (and, without "FAT32" or "FAT16",
+// the 16-bit field when it is set).
 [[nodiscard]] Expected<FatBootFacts, BootRefusal> probeFatBootSector(ByteView sector, Strictness strictness,
                                                                     FileSystemKind layout = FileSystemKind::Unknown);
 
