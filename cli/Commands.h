@@ -19,6 +19,9 @@ int commandPartitions(Session& s, std::vector<std::string> args, std::ostream& o
 int commandInfo(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 int commandParams(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 
+// FindPartitionsCommand.cpp
+int commandFindPartitions(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
+
 // BasicCommands.cpp
 int commandBasic(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
