@@ -37,8 +37,11 @@ PartitionJobEnd runVolumeSearch(const std::string& volumePath, std::uint64_t vol
                                 const std::function<void(const partitions::VolumeBootSector&)>& onFound) {
   auto source = storage::OpenDeviceSource::open(volumePath);
   if (!source) return {ScanEnd::DeviceUnavailable, std::nullopt};
+  // The file system counts only what it uses; the volume goes on to its
+  // last sector (an NTFS backup boot sector lies there).
+  const std::uint64_t sectors = source->sectorCount() != 0 ? source->sectorCount() : volumeSectors;
   ScanContext context(std::move(stop), &progress);
-  return {partitions::searchVolumeBootSectors(*source, volumeSectors, known, context, onFound).end, std::nullopt};
+  return {partitions::searchVolumeBootSectors(*source, sectors, known, context, onFound).end, std::nullopt};
 }
 
 }  // namespace dravel::app

@@ -40,6 +40,8 @@ PartitionJobEnd runDiskSearch(const DiskSearchInput& input, std::stop_token stop
 PartitionJobEnd runAutomaticSearch(const DiskSearchInput& input, partitions::PartitionRange range,
                                    std::stop_token stop, ProgressSink& progress);
 
+// The whole volume device is read; `volumeSectors` (what its file system
+// counts) only when the device does not say how long it is.
 PartitionJobEnd runVolumeSearch(const std::string& volumePath, std::uint64_t volumeSectors,
                                 const std::vector<partitions::KnownPartition>& known, std::stop_token stop,
                                 ProgressSink& progress,
