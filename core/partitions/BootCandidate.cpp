@@ -1,5 +1,8 @@
 #include "BootCandidate.h"
 
+#include <algorithm>
+
+#include "PartitionParameters.h"
 #include "ondisk/PartitionTableLayout.h"
 
 namespace dravel::partitions {
@@ -44,6 +47,23 @@ std::optional<BootJudgement> judgeBootSector(ByteView sector) {
   }
   if (hasNtfsTypeText(sector)) return ntfsCandidate(sector);
   return std::nullopt;
+}
+
+void SeenVolumes::addKnown(const KnownPartition& p) {
+  std::optional<std::uint64_t> backup;
+  if (p.kind == FileSystemKind::Ntfs && p.endSector > p.firstSector) backup = p.endSector - 1;
+  if (p.kind == FileSystemKind::Fat32) backup = p.firstSector + kFat32BackupBootOffset;
+  addFound(p.kind, p.firstSector, backup);
+}
+
+void SeenVolumes::addFound(FileSystemKind kind, std::uint64_t firstSector, std::optional<std::uint64_t> backupSector) {
+  m_seen.push_back({kind, firstSector});
+  if (backupSector) m_seen.push_back({kind, *backupSector});
+}
+
+bool SeenVolumes::covers(FileSystemKind kind, std::uint64_t sector) const {
+  return std::any_of(m_seen.begin(), m_seen.end(),
+                     [&](const Seen& s) { return s.kind == kind && s.sector == sector; });
 }
 
 }  // namespace dravel::partitions

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "common/ByteView.h"
 #include "common/FileSystemKind.h"
@@ -36,5 +37,33 @@ struct RefusedCandidate {
 // there. nullopt without any of the three texts.
 using BootJudgement = std::variant<BootCandidate, RefusedCandidate>;
 [[nodiscard]] std::optional<BootJudgement> judgeBootSector(ByteView sector);
+
+// A partition the disk table (or the list of an earlier search) holds already.
+struct KnownPartition {
+  FileSystemKind kind = FileSystemKind::Unknown;
+  std::uint64_t firstSector = 0;
+  std::uint64_t endSector = 0;
+};
+
+// The volumes a search has seen, known beforehand or found by it: a boot
+// sector of the same kind at a volume's first sector is that volume again,
+// one at its backup location its copy. Neither is a volume of its own,
+// whatever end either gives (a table's partition often reaches past its
+// volume). A search sees a few dozen volumes: a list is enough.
+class SeenVolumes {
+ public:
+  // The backup location of a known volume is where its kind keeps it: an
+  // NTFS volume's last sector, 6 sectors into a FAT32 volume.
+  void addKnown(const KnownPartition& partition);
+  void addFound(FileSystemKind kind, std::uint64_t firstSector, std::optional<std::uint64_t> backupSector);
+  [[nodiscard]] bool covers(FileSystemKind kind, std::uint64_t sector) const;
+
+ private:
+  struct Seen {
+    FileSystemKind kind;
+    std::uint64_t sector;
+  };
+  std::vector<Seen> m_seen;
+};
 
 }  // namespace dravel::partitions

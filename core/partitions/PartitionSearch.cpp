@@ -11,22 +11,6 @@ using namespace dravel::ondisk;
 
 namespace {
 
-// A volume the search has seen, known or found: a second boot sector of the
-// same kind at its start is the same volume, one at its backup location is
-// its copy.
-struct Claim {
-  FileSystemKind kind = FileSystemKind::Unknown;
-  std::uint64_t first = 0;
-  std::optional<std::uint64_t> backup;
-};
-
-Claim claimOfKnown(const KnownPartition& p) {
-  Claim c{p.kind, p.firstSector, std::nullopt};
-  if (p.kind == FileSystemKind::Ntfs && p.endSector > p.firstSector) c.backup = p.endSector - 1;
-  if (p.kind == FileSystemKind::Fat32) c.backup = p.firstSector + kFat32BackupBootOffset;
-  return c;
-}
-
 FileSystemKind kindOfMark(BootMark mark) {
   switch (mark) {
     case BootMark::Fat32: return FileSystemKind::Fat32;
@@ -67,7 +51,7 @@ class Search {
  public:
   Search(const PartitionSearchTarget& target, ScanContext& context, const PartitionSearchOptions& options)
       : m_target(target), m_context(context), m_options(options) {
-    for (const auto& known : target.known) m_claims.push_back(claimOfKnown(known));
+    for (const auto& known : target.known) m_seen.addKnown(known);
   }
 
   PartitionSearchOutcome run() {
@@ -83,13 +67,6 @@ class Search {
   [[nodiscard]] bool full() const { return m_target.known.size() + m_outcome.found.size() >= kNamedPartitions; }
   [[nodiscard]] bool done() const { return m_options.firstOnly && !m_outcome.found.empty(); }
 
-  [[nodiscard]] bool claimed(FileSystemKind kind, std::uint64_t first) const {
-    for (const auto& c : m_claims) {
-      if (c.kind == kind && (c.first == first || c.backup == first)) return true;
-    }
-    return false;
-  }
-
   // The sector, or nullopt when it cannot be read (counted; the search ends
   // when the medium went away).
   std::optional<SectorBuffer> read(std::uint64_t sector) {
@@ -103,7 +80,7 @@ class Search {
 
   // False when the search must end (stopped, full, the one find made).
   bool take(const FoundPartition& found, std::optional<std::uint64_t> backup) {
-    m_claims.push_back(Claim{found.kind, found.firstSector, backup});
+    m_seen.addFound(found.kind, found.firstSector, backup);
     m_outcome.found.push_back(found);
     if (m_options.onFound) m_options.onFound(found);
     if (full()) m_outcome.tableFull = true;
@@ -129,7 +106,7 @@ class Search {
       const auto sector = read(entry.firstLba);
       if (!sector) continue;
       const FileSystemKind kind = kindOfMark(recogniseBootSector(ByteView(*sector)));
-      if (kind == FileSystemKind::Unknown || claimed(kind, entry.firstLba)) continue;
+      if (kind == FileSystemKind::Unknown || m_seen.covers(kind, entry.firstLba)) continue;
       std::optional<std::uint64_t> backup;
       if (const auto judged = judgeBootSector(ByteView(*sector))) {
         if (const auto* c = std::get_if<BootCandidate>(&*judged); c != nullptr && c->backupOffset) {
@@ -165,7 +142,7 @@ class Search {
       return true;
     }
     const auto& c = std::get<BootCandidate>(*judged);
-    if (claimed(c.kind, first)) return true;
+    if (m_seen.covers(c.kind, first)) return true;
     if (c.sectors > std::numeric_limits<std::uint64_t>::max() - first) {
       if (m_outcome.refused.size() < kMaxRefusedKept) {
         m_outcome.refused.push_back({first, RefusedCandidate{c.kind, BootRefusal::LayoutPastVolume}});
@@ -182,7 +159,7 @@ class Search {
   const PartitionSearchTarget& m_target;
   ScanContext& m_context;
   const PartitionSearchOptions& m_options;
-  std::vector<Claim> m_claims;  // a few dozen at most: the table holds 26
+  SeenVolumes m_seen;
   PartitionSearchOutcome m_outcome;
 };
 

@@ -35,13 +35,6 @@ struct FoundPartition {
   friend bool operator==(const FoundPartition&, const FoundPartition&) = default;
 };
 
-// A partition the disk table holds already.
-struct KnownPartition {
-  FileSystemKind kind = FileSystemKind::Unknown;
-  std::uint64_t firstSector = 0;
-  std::uint64_t endSector = 0;
-};
-
 struct PartitionSearchTarget {
   storage::SectorSource& source;     // the whole disk
   std::uint64_t mediumSectors = 0;   // one past the medium's last sector

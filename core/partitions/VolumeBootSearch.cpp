@@ -13,12 +13,7 @@ class BootSectorVisitor final : public storage::BlockVisitor {
   BootSectorVisitor(std::uint64_t volumeSectors, const std::vector<KnownPartition>& known,
                     const std::function<void(const VolumeBootSector&)>& onFound, VolumeSearchOutcome& outcome)
       : m_volumeSectors(volumeSectors), m_onFound(onFound), m_outcome(outcome) {
-    for (const auto& k : known) {
-      m_seen.push_back({k.kind, k.firstSector});
-      // The last sector of an NTFS volume is its backup boot sector.
-      if (k.kind == FileSystemKind::Ntfs && k.endSector > k.firstSector) m_seen.push_back({k.kind, k.endSector - 1});
-      if (k.kind == FileSystemKind::Fat32) m_seen.push_back({k.kind, k.firstSector + kFat32BackupBootOffset});
-    }
+    for (const auto& k : known) m_seen.addKnown(k);
   }
 
   void visit(const storage::ScanBlock& block) override {
@@ -32,25 +27,17 @@ class BootSectorVisitor final : public storage::BlockVisitor {
   }
 
  private:
-  struct Seen {
-    FileSystemKind kind;
-    std::uint64_t sector;
-  };
-
-  [[nodiscard]] bool seen(FileSystemKind kind, std::uint64_t sector) const {
-    return std::any_of(m_seen.begin(), m_seen.end(), [&](const Seen& s) { return s.kind == kind && s.sector == sector; });
-  }
-
   void consider(std::uint64_t first, const BootCandidate& c) {
-    if (seen(c.kind, first)) return;
+    if (m_seen.covers(c.kind, first)) return;
     if (m_outcome.found.size() >= kMaxVolumeFinds) {
       m_outcome.listFull = true;
       return;
     }
     // A volume cannot reach past the one it was found in.
     const std::uint64_t end = first + std::min(c.sectors, m_volumeSectors - first);
-    m_seen.push_back({c.kind, first});
-    if (c.backupOffset && *c.backupOffset < m_volumeSectors - first) m_seen.push_back({c.kind, first + *c.backupOffset});
+    std::optional<std::uint64_t> backup;
+    if (c.backupOffset && *c.backupOffset < m_volumeSectors - first) backup = first + *c.backupOffset;
+    m_seen.addFound(c.kind, first, backup);
     m_outcome.found.push_back(VolumeBootSector{c, first, end});
     if (m_onFound) m_onFound(m_outcome.found.back());
   }
@@ -58,7 +45,7 @@ class BootSectorVisitor final : public storage::BlockVisitor {
   std::uint64_t m_volumeSectors;
   const std::function<void(const VolumeBootSector&)>& m_onFound;
   VolumeSearchOutcome& m_outcome;
-  std::vector<Seen> m_seen;  // the earlier finds, these and their backups: bounded by kMaxVolumeFinds
+  SeenVolumes m_seen;  // bounded by kMaxVolumeFinds and the earlier finds
 };
 
 }  // namespace

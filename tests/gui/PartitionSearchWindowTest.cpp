@@ -347,6 +347,17 @@ TEST_F(DeepLogicalSearch, FindsFat32BootSectorsButNotTheirBackups) {
   EXPECT_EQ(currentText(window), QStringLiteral("Recognised1 - 39 MB - FAT32"));
 }
 
+TEST(PartitionSearchWindow, TheBasicSearchSearchesDisksNotLogicalDrives) {
+  test::ScopedCurrentDevices devices(fixtureDevices());
+  MessageRecorder messages;
+  app::CBasicSearch window;
+  fillAndWait(window);
+  selectDriveItem(window, QStringLiteral("E:\\ (39.36 MB - P2FAT32 - FAT32)"));
+  button(window, "searchMorePartitions")->click();
+  EXPECT_EQ(messages.texts, QStringList{texts::kSelectDiskToSearch});
+  EXPECT_EQ(currentText(window), QStringLiteral("Physical Drives"));
+}
+
 TEST_F(DeepLogicalSearch, APartitionIsNeitherADiskNorADrive) {
   selectDriveItem(window, QStringLiteral("Partition - 3 ( NTFS )"));
   button(window, "searchMorePartitions")->click();
