@@ -74,6 +74,16 @@ fs::path withTable(const fs::path& image, const fs::path& partitionsTsv, const T
   return copy;
 }
 
+// `basic` output with the clock left out: the folder of orphans is stamped
+// with the time of the scan.
+std::vector<std::vector<std::string>> listing(const CliResult& r) {
+  auto rows = r.rows();
+  for (auto& row : rows) {
+    if (row.size() == 7 && row[6] == "ORV_Miscellaneous") row[3] = row[4] = "-";
+  }
+  return rows;
+}
+
 struct LostDisk {
   std::string name;
   std::string described;  // the image whose partitions.tsv and oracles describe it
@@ -131,7 +141,7 @@ TEST_P(LostTable, ABasicSearchOfAFoundPartitionIsThatOfTheIntactDisk) {
     const auto after = runCli(withImage(image(), {"basic", "--find-partitions", "0", f.at(1)}));
     ASSERT_EQ(after.exitCode, 0) << after.err;
     EXPECT_FALSE(after.out.empty());
-    EXPECT_EQ(after.out, before.out);
+    EXPECT_EQ(listing(after), listing(before));
   }
 }
 
