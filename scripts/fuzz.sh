@@ -4,8 +4,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
-targets="fuzz_partition_walk fuzz_partition_parameters fuzz_fat_directory fuzz_mft_record fuzz_fat_search fuzz_ntfs_search
-  fuzz_signature_database fuzz_carve"
+targets="fuzz_partition_walk fuzz_partition_parameters fuzz_partition_search fuzz_fat_directory fuzz_mft_record
+  fuzz_fat_search fuzz_ntfs_search fuzz_signature_database fuzz_carve"
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DDRAVEL_FUZZ=ON -DDRAVEL_TESTS=OFF -DDRAVEL_GUI=OFF -DDRAVEL_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
@@ -26,6 +26,8 @@ for archive in tests/fixtures/images/*.img.xz samples/*.img.xz; do
   xz -dc "$archive" > "$image"
   # The tables and the first boot sector sit in the first 64 KiB.
   head -c 65536 "$image" > "$seeds/fuzz_partition_walk/$name"
+  # A disk's start and its end (where a backup GPT lies), made one small disk.
+  { head -c 32768 "$image"; tail -c 32768 "$image"; } > "$seeds/fuzz_partition_search/$name"
   # Directory sectors: a "." entry (name, ten blanks, directory attribute).
   n=0
   for offset in $(grep -obUaP '\.          \x10' "$image" | cut -d: -f1 | head -n 8); do
