@@ -32,7 +32,7 @@ void addOrphanRow(results::FolderTable& table) {
   table.add(std::move(row));
 }
 
-// A directory cluster as a row of the folder table, named "DIR" and its row number.
+// A directory cluster as a row of the folder table, named "DIR" and its number.
 results::FolderRow rowOf(const fat::DirectoryHit& hit, std::size_t rowNumber) {
   results::FolderRow row;
   row.name = strprintf("DIR%llu", static_cast<unsigned long long>(rowNumber));
@@ -70,9 +70,14 @@ std::unique_ptr<BasicSearch> makeFatSearch(const ScanInput& input, SourceFactory
   return std::make_unique<FatSearch>(input, std::move(sources));
 }
 
-ScanOutcome FatSearch::scanAndBuild(ScanContext& context, ScanProgress& progress) {
+void FatSearch::clearVolumes() {
   m_tree.clear();
   m_volumes.clear();
+  m_nextFolderNumber = 1;
+}
+
+ScanOutcome FatSearch::scanAndBuild(ScanContext& context, ScanProgress& progress) {
+  clearVolumes();
   ScanOutcome outcome;
   const auto source = openSource();
   if (!source) return ScanOutcome::endedWith(ScanEnd::DeviceUnavailable);
@@ -106,7 +111,7 @@ void FatSearch::addVolume(storage::SectorSource& source, const fat::FatVolume& v
   m_volumes.push_back(volume);
   results::FolderTable table(index);
   if (index == 0) addOrphanRow(table);
-  for (const auto& hit : directories) table.add(rowOf(hit, table.rowCount()));
+  for (const auto& hit : directories) table.add(rowOf(hit, m_nextFolderNumber++));
   progress.stage(ScanStage::SearchingLost);
   table.sortBySelf();
   table.markOrphans(rootId(), m_tree);

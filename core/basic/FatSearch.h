@@ -65,6 +65,9 @@ class FatSearch : public BasicSearch {
   void addVolume(storage::SectorSource& source, const fat::FatVolume& volume,
                  const std::vector<fat::DirectoryHit>& directories, ScanContext& context, ScanProgress& progress);
 
+  // An empty result: no file system, no folder, provisional names from 1.
+  void clearVolumes();
+
   // The directory clusters of `volume`'s data area, read in large blocks.
   [[nodiscard]] ScanEnd scanDirectories(storage::SectorSource& source, const fat::FatVolume& volume,
                                         std::vector<fat::DirectoryHit>& directories, ScanContext& context,
@@ -80,6 +83,9 @@ class FatSearch : public BasicSearch {
                        std::stop_token populationStop, ListingSink& sink);
 
   std::vector<fat::FatVolume> m_volumes;
+  // Provisional folder names count on across the file systems of a result,
+  // so that two file systems' orphans never share a name (and a path).
+  std::uint64_t m_nextFolderNumber = 1;
 };
 
 [[nodiscard]] std::unique_ptr<BasicSearch> makeFatSearch(const ScanInput& input, SourceFactory sources);
