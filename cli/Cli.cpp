@@ -46,6 +46,14 @@ constexpr std::array kCommands{
                 "                         Basic Search, then the files and folders at the PATHs (as basic\n"
                 "                         prints them; none: everything) written below DEST\n",
                 commandSave},
+    CommandSpec{"deep",
+                "  deep DISK [PARTITION] --as FAT16|FAT32|NTFS [--range FIRST LAST] [--stop-after N]\n"
+                "       [--save DEST [--on-exists overwrite|skip|rename]]\n"
+                "  deep --volume LETTER --as FAT16|FAT32|NTFS [...]\n"
+                "                         Deep Search of sectors FIRST up to LAST (the whole drive by\n"
+                "                         default): one fs line per file system found, then the tree as\n"
+                "                         basic prints it; --save writes every found file below DEST\n",
+                commandDeep},
 };
 
 std::string usageText() {

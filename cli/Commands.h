@@ -28,4 +28,7 @@ bool reportOutcome(const basic::ScanOutcome& outcome, const partitions::Selectio
 int commandBasic(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 
+// DeepCommand.cpp
+int commandDeep(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
+
 }  // namespace dravel::cli
