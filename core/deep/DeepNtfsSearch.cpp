@@ -14,6 +14,9 @@ constexpr std::uint32_t kScanBlockSectors = 1024;
 constexpr std::uint32_t kRecordSectors = ondisk::kMftRecordSize / kSectorSize;
 constexpr std::size_t kAllocatedSizeOffset = 0x1C;  // the record's allocated size, whose low 16 bits say 1024
 constexpr std::size_t kRecordNumberOffset = 0x2C;
+// A hostile medium made of nothing but record signatures costs bounded
+// memory; four million records is far beyond any real removable medium's.
+constexpr std::uint64_t kMaxRecords = 4'000'000;
 
 bool isCandidate(ByteView sector) {
   return sector.matches(0, "FILE") && sector.u16le(kAllocatedSizeOffset) == ondisk::kMftRecordSize;
@@ -42,6 +45,7 @@ class MftCandidates final : public storage::BlockVisitor {
 }  // namespace
 
 void DeepNtfsSearch::takeCandidate(std::uint64_t sector, ByteView bytes, storage::SectorSource& source) {
+  if (m_recordsTaken >= kMaxRecords) return;
   ntfs::MftRecordBuffer record{};
   if (bytes.size() >= record.size()) {
     std::memcpy(record.data(), bytes.bytes().data(), record.size());
@@ -54,6 +58,7 @@ void DeepNtfsSearch::takeCandidate(std::uint64_t sector, ByteView bytes, storage
   if (!ntfs::prepareRecord(record)) return;
   const ByteView view(record);
   const std::uint32_t number = view.u32le(kRecordNumberOffset).value_or(0);
+  ++m_recordsTaken;
   m_sightings.note(sector, number, view);
   takeRecord(number, sector, record, source);
 }
@@ -82,6 +87,7 @@ basic::NtfsGeometry DeepNtfsSearch::inferredGeometry(const NtfsInferred& inferre
 
 basic::ScanOutcome DeepNtfsSearch::scanAndBuild(ScanContext& context, basic::ScanProgress& progress) {
   m_sightings = {};
+  m_recordsTaken = 0;
   m_geometrySource = NtfsGeometrySource::Assumed;
   const storage::SectorRange range{input().firstSector, input().endSector};
   begin(assumedGeometry(range.end));

@@ -35,6 +35,7 @@ class DeepNtfsSearch final : public basic::NtfsSearch {
   [[nodiscard]] basic::NtfsGeometry assumedGeometry(std::uint64_t endSector) const;
   [[nodiscard]] basic::NtfsGeometry inferredGeometry(const NtfsInferred& inferred, std::uint64_t endSector) const;
 
+  std::uint64_t m_recordsTaken = 0;
   std::uint64_t m_fallbackBase;
   std::uint32_t m_fallbackSpc;
   NtfsSightings m_sightings;

@@ -74,10 +74,10 @@ void FatSectorCandidates::visit(const storage::ScanBlock& block) {
     if (!sector) return;  // a short read at the medium's end
     const std::uint64_t number = block.firstSector + i;
     if (auto boot = fatBootRowAt(*sector, number)) {
-      if (m_boots.size() < m_limit) m_boots.push_back(*boot); else ++m_dropped;
+      if (m_boots.size() < kMaxBootSectors) m_boots.push_back(*boot); else ++m_dropped;
     }
     if (auto directory = lostDirectoryAt(*sector, number)) {
-      if (m_directories.size() < m_limit) m_directories.push_back(*directory); else ++m_dropped;
+      if (m_directories.size() < kMaxDirectories) m_directories.push_back(*directory); else ++m_dropped;
     }
   }
 }

@@ -26,15 +26,16 @@ namespace dravel::deep {
 [[nodiscard]] std::optional<LostDirectory> lostDirectoryAt(ByteView sector, std::uint64_t sectorNumber);
 
 // Looks at every sector of the block proper and appends what it finds, in
-// sector order. Keeps at most `limit` rows of each kind: a hostile medium
-// made of nothing but such sectors costs bounded memory.
+// sector order. Keeps at most so many rows of each kind: a hostile medium
+// made of nothing but such sectors costs bounded memory (a million
+// directories is far beyond any real removable medium's).
 class FatSectorCandidates final : public storage::BlockVisitor {
  public:
-  static constexpr std::size_t kDefaultLimit = 4'000'000;
+  static constexpr std::size_t kMaxBootSectors = 65'536;
+  static constexpr std::size_t kMaxDirectories = 1'000'000;
 
-  FatSectorCandidates(std::vector<FatBootRow>& boots, std::vector<LostDirectory>& directories,
-                      std::size_t limit = kDefaultLimit)
-      : m_boots(boots), m_directories(directories), m_limit(limit) {}
+  FatSectorCandidates(std::vector<FatBootRow>& boots, std::vector<LostDirectory>& directories)
+      : m_boots(boots), m_directories(directories) {}
   void visit(const storage::ScanBlock& block) override;
   // Rows not kept because the limit was reached.
   [[nodiscard]] std::uint64_t dropped() const { return m_dropped; }
@@ -42,7 +43,6 @@ class FatSectorCandidates final : public storage::BlockVisitor {
  private:
   std::vector<FatBootRow>& m_boots;
   std::vector<LostDirectory>& m_directories;
-  std::size_t m_limit;
   std::uint64_t m_dropped = 0;
 };
 
