@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
-targets="fuzz_partition_walk fuzz_partition_parameters fuzz_fat_directory fuzz_mft_record fuzz_fat_search fuzz_ntfs_search"
+targets="fuzz_partition_walk fuzz_partition_parameters fuzz_fat_directory fuzz_mft_record fuzz_fat_search fuzz_ntfs_search fuzz_deep_search"
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DDRAVEL_FUZZ=ON -DDRAVEL_TESTS=OFF -DDRAVEL_GUI=OFF -DDRAVEL_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
@@ -45,6 +45,11 @@ for archive in tests/fixtures/images/*.img.xz samples/*.img.xz; do
     [ $((offset % 512)) -eq 0 ] || continue
     slice "$image" "$offset" 1024 "$seeds/fuzz_mft_record/$name-$n"
     n=$((n + 1))
+  done
+  # A Deep Search reads a disk from its start: the first 64 KiB of each
+  # volume's FAT or MFT area, as its first sectors.
+  for seed in "$seeds/fuzz_fat_search/$name"-* "$seeds/fuzz_ntfs_search/$name"; do
+    if [ -e "$seed" ]; then cp "$seed" "$seeds/fuzz_deep_search/$(basename "$seed")"; fi
   done
   rm -f "$image"
 done

@@ -1,6 +1,7 @@
 #include "Assignment.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace dravel::deep {
@@ -67,14 +68,22 @@ class Assigner {
     m_progress.total(100, 0, 100);
   }
 
+  // Boot sectors of one geometry (copies of one boot sector, or a volume
+  // made again in place) go through its bucket once between them: rows
+  // are in sector order, so a later boot sector only looks past where the
+  // last one of its geometry stopped.
   void bootPass(const std::vector<FatBootRow>& boots) {
+    std::map<std::pair<std::size_t, std::uint64_t>, std::optional<std::uint32_t>> examined;
     for (const FatBootRow& boot : boots) {
       const auto sizeIndex = sizeIndexOf(boot.spc);
       if (!sizeIndex) continue;
+      auto& last = examined[{*sizeIndex, boot.cluster0Start}];
       std::optional<std::uint32_t> added;
-      m_index.forBucket(*sizeIndex, boot.cluster0Start, std::nullopt, [&](std::uint32_t row) {
+      m_index.forBucket(*sizeIndex, boot.cluster0Start, last, [&](std::uint32_t row) {
         LostDirectory& d = m_rows[row];
-        if (d.fileSystem != kUndecided || d.sector > boot.endSector) return true;
+        if (d.sector > boot.endSector) return false;
+        last = row;
+        if (d.fileSystem != kUndecided) return true;
         if (!added) added = addFileSystem({boot, GeometrySource::BootSector});
         decide(d, *added, boot.cluster0Start);
         return true;

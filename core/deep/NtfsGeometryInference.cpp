@@ -15,6 +15,10 @@ constexpr std::size_t kAllocatedSizeOffset = 0x28;
 constexpr std::uint32_t kMaxNtfsSpc = 4096;
 // Records 1 to 15 follow record 0 in the MFT; a mirror holds only a few.
 constexpr std::uint32_t kRecordsToCompare = 15;
+// Copies of records 0 and 1 kept: a volume has two of each, a disk a few
+// volumes; the inference compares every pair, so a hostile medium full of
+// them must not make it quadratic in the medium's size.
+constexpr std::size_t kMaxSightings = 64;
 
 std::optional<ondisk::Attribute> unnamedData(ByteView record) {
   for (const auto& attr : ondisk::recordAttributes(record)) {
@@ -48,6 +52,7 @@ std::optional<std::int64_t> firstClusterOf(const std::vector<ondisk::DataRun>& r
 void NtfsSightings::note(std::uint64_t sector, std::uint32_t number, ByteView record) {
   m_numbers.emplace_back(sector, number);
   if (number > 1) return;
+  if ((number == 0 ? m_mftCopies.size() : m_mirrorClusters.size()) >= kMaxSightings) return;
   const auto data = unnamedData(record);
   if (!data) return;
   auto runs = ondisk::attributeDataRuns(data->whole);
