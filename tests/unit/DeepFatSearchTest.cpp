@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+
 #include "deep/DeepFatSearch.h"
 #include "deep/FatSectorScan.h"
 #include "support/FatImage.h"
+#include "support/Fixtures.h"
 #include "support/ResultWalk.h"
 
 namespace dravel::deep {
@@ -161,6 +165,33 @@ TEST(DeepFatSearch, StopBuildsTheTreeFromWhatWasFound) {
   std::size_t folders = 0;
   search->readTree([&](const results::ResultTree& tree) { folders = tree.folders().size(); });
   EXPECT_EQ(folders, 3u);  // the orphan folder and the two found before the stop
+}
+
+// Root of a result with two file systems: the root-level folders once, then
+// the first file system's root files, then the second's, each file row
+// naming the file system it belongs to.
+TEST(DeepFatSearch, RootListsEachFileSystemsFilesInTurn) {
+  std::ifstream in(test::fixtureImage("deep-fat16x2"), std::ios::binary);
+  std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(chars.empty());
+  std::vector<std::byte> bytes(chars.size());
+  std::memcpy(bytes.data(), chars.data(), chars.size());
+  DeepInput input;
+  input.scan = {"\\\\.\\PhysicalDrive9", FileSystemKind::Fat16, 0, bytes.size() / 512};
+  auto search = createDeepSearch(input, test::memoryImage(std::move(bytes)));
+  run(*search);
+  ASSERT_EQ(fileSystemsOf(*search).size(), 2u);
+  results::NodeId root = results::kNoNode;
+  search->readTree([&](const results::ResultTree& tree) { root = tree.firstItem(); });
+  std::vector<std::string> listed;
+  for (const auto& row : test::listFolder(*search, root)) {
+    listed.push_back(row.folder ? "dir " + row.name : std::to_string(results::rowVolume(row)) + " " + row.name);
+  }
+  // Folders in the order they went into the tree: the orphan folder with
+  // the first file system.
+  EXPECT_EQ(listed, (std::vector<std::string>{"dir Projects S16", "dir Photos S16", "dir ORV_Miscellaneous",
+                                              "dir Projects L16", "dir Photos L16", "0 SMALL16",
+                                              "0 Top S16.txt", "1 LARGE16", "1 Top L16.txt"}));
 }
 
 TEST(DeepFatSearch, DeviceThatDoesNotOpenEndsTheScan) {
