@@ -150,7 +150,7 @@ int commandDeep(Session& s, std::vector<std::string> args, std::ostream& out, st
   if (options.destination) checkDestination(*options.destination, record.devicePath);
 
   deep::DeepInput input;
-  input.scan = {record.devicePath, options.kind, record.firstSector, record.endSector};
+  input.scan = {record.devicePath, options.kind, record.firstSector, record.endSector, s.oemCodePage};
   input.fallbackBase = start.ntfsFallbackBase;
   auto search = deep::createDeepSearch(input);
   ScanContext context({}, nullptr, options.stopAfter);

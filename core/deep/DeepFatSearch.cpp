@@ -67,7 +67,9 @@ void DeepFatSearch::decide(storage::SectorSource& source, const std::vector<FatB
     // system when its root directory shows it (two named files).
     if (boots.empty()) return;
     const FoundFileSystem first{boots.front(), GeometrySource::BootSector};
-    if (rootHoldsTwoFiles(source, volumeOf(first, limit))) m_found.push_back(first);
+    auto volume = volumeOf(first, limit);
+    volume.oemCodePage = input().oemCodePage;
+    if (rootHoldsTwoFiles(source, volume)) m_found.push_back(first);
     return;
   }
   m_found = assignFileSystems(boots, directories, input().fileSystem, progress);
@@ -82,11 +84,12 @@ void DeepFatSearch::build(storage::SectorSource& source, const std::vector<LostD
   }
   for (std::size_t k = 0; k < m_found.size(); ++k) {
     if (m_found[k].source == GeometrySource::Inferred) locateFats(source, m_found[k], progress);
-    const fat::FatVolume volume = volumeOf(m_found[k], limit);
-    std::vector<fat::DirectoryHit> hits;
-    hits.reserve(members[k].size());
-    for (const LostDirectory* d : members[k]) hits.push_back(hitOf(*d, volume));
-    addVolume(source, volume, hits, context, progress);
+    fat::FatVolume volume = volumeOf(m_found[k], limit);
+    volume.oemCodePage = input().oemCodePage;
+    basic::FatScanFindings findings;
+    findings.directories.reserve(members[k].size());
+    for (const LostDirectory* d : members[k]) findings.directories.push_back(hitOf(*d, volume));
+    addVolume(source, volume, findings, context, progress);
   }
 }
 

@@ -105,7 +105,7 @@ bool rootHoldsTwoFiles(storage::SectorSource& source, const fat::FatVolume& volu
   const auto sectors = fat::directorySectors(volume, source, 0, {});
   const auto rule = volume.fat32 ? fat::EndMarkerRule::EndsDirectory : fat::EndMarkerRule::EndsSector;
   int files = 0;
-  fat::readDirectoryEntries(source, sectors, volume.fat32, rule, {},
+  fat::readDirectoryEntries(source, sectors, volume, rule, {},
                             [&files](const fat::DirectoryEntry& entry, const std::string& name) {
                               if (entry.kind == fat::EntryKind::File && !name.empty()) ++files;
                             });
