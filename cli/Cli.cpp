@@ -64,7 +64,7 @@ constexpr std::array kCommands{
                 commandCarve},
     CommandSpec{"deep",
                 "  deep DISK [PARTITION] --as FAT16|FAT32|NTFS [--range FIRST LAST] [--stop-after N]\n"
-                "       [--save DEST [--on-exists overwrite|skip|rename]]\n"
+                "       [--find-partitions] [--save DEST [--on-exists overwrite|skip|rename]]\n"
                 "  deep --volume LETTER --as FAT16|FAT32|NTFS [...]\n"
                 "                         Deep Search of sectors FIRST up to LAST (the whole drive by\n"
                 "                         default): one fs line per file system found, then the tree as\n"

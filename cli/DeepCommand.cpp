@@ -8,6 +8,7 @@
 #include "BasicListing.h"
 #include "Cli.h"
 #include "Commands.h"
+#include "FindPartitions.h"
 #include "DestinationMessages.h"
 #include "SaveCommand.h"
 #include "common/Text.h"
@@ -144,7 +145,7 @@ void checkDestination(const std::filesystem::path& destination, const std::strin
 
 int commandDeep(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   const DeepOptions options = takeDeepOptions(args);
-  // (The partition search's --find-partitions joins the options here.)
+  findPartitionsWhenAsked(s, args, err);
   const auto start = deepStartFor(s, args, options);
   const auto& record = start.start.record;
   if (options.destination) checkDestination(*options.destination, record.devicePath);

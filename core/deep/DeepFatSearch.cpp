@@ -1,10 +1,12 @@
 #include "DeepFatSearch.h"
 
+#include <algorithm>
 #include <array>
 
 #include "Assignment.h"
 #include "FatGeometry.h"
 #include "FatSectorScan.h"
+#include "fat/DirectoryClusters.h"
 
 namespace dravel::deep {
 
@@ -16,6 +18,9 @@ constexpr std::uint32_t kScanBlockSectors = 1024;
 // medium that yields thousands of "file systems" is cut off here (their
 // directories are not shown).
 constexpr std::size_t kMaxFileSystems = 256;
+// Later sectors of directories kept for tying to deleted directories: four
+// million (2 GiB of directories) is far beyond any real removable medium's.
+constexpr std::size_t kMaxEntrySectors = 4'000'000;
 
 fat::DirectoryHit hitOf(const LostDirectory& d, const fat::FatVolume& volume) {
   fat::DirectoryHit hit;
@@ -45,15 +50,17 @@ basic::ScanOutcome DeepFatSearch::scanAndBuild(ScanContext& context, basic::Scan
   std::vector<LostDirectory> directories;
   progress.stage(basic::ScanStage::Scanning);
   progress.total(range.end, range.first, range.end);
+  std::vector<std::uint64_t> entrySectors;
   FatSectorCandidates candidates(boots, directories);
-  const std::array<storage::BlockVisitor*, 1> visitors{&candidates};
+  fat::DirectorySectorCandidates laterSectors(entrySectors, kMaxEntrySectors);
+  const std::array<storage::BlockVisitor*, 2> visitors{&candidates, &laterSectors};
   basic::ScanOutcome outcome;
   outcome.end = storage::scanBlocks(*source, range, visitors, context, {kScanBlockSectors, 0, true});
   if (outcome.end == ScanEnd::DeviceUnavailable) return outcome;
 
   // A stop ends the reading only: what was found is assigned and built.
   decide(*source, boots, directories, limit, progress);
-  build(*source, directories, limit, context, progress);
+  build(*source, directories, entrySectors, limit, context, progress);
   m_tree.ensureRoot();
   return outcome;
 }
@@ -77,7 +84,7 @@ void DeepFatSearch::decide(storage::SectorSource& source, const std::vector<FatB
 }
 
 void DeepFatSearch::build(storage::SectorSource& source, const std::vector<LostDirectory>& directories,
-                          std::uint64_t limit, ScanContext& context, basic::ScanProgress& progress) {
+                          const std::vector<std::uint64_t>& entrySectors, std::uint64_t limit, ScanContext& context, basic::ScanProgress& progress) {
   std::vector<std::vector<const LostDirectory*>> members(m_found.size());
   for (const auto& d : directories) {
     if (d.fileSystem < members.size()) members[d.fileSystem].push_back(&d);
@@ -89,6 +96,10 @@ void DeepFatSearch::build(storage::SectorSource& source, const std::vector<LostD
     basic::FatScanFindings findings;
     findings.directories.reserve(members[k].size());
     for (const LostDirectory* d : members[k]) findings.directories.push_back(hitOf(*d, volume));
+    // The scan's sectors are in ascending order; this file system's are those of its data area.
+    const auto first = std::ranges::lower_bound(entrySectors, volume.dataStart());
+    const auto end = std::ranges::lower_bound(entrySectors, volume.endSector);
+    if (first < end) findings.entrySectors.assign(first, end);
     addVolume(source, volume, findings, context, progress);
   }
 }

@@ -25,7 +25,8 @@ class DeepFatSearch final : public basic::FatSearch {
  private:
   void decide(storage::SectorSource& source, const std::vector<FatBootRow>& boots,
               std::vector<LostDirectory>& directories, std::uint64_t limit, basic::ScanProgress& progress);
-  void build(storage::SectorSource& source, const std::vector<LostDirectory>& directories, std::uint64_t limit,
+  void build(storage::SectorSource& source, const std::vector<LostDirectory>& directories,
+             const std::vector<std::uint64_t>& entrySectors, std::uint64_t limit,
              ScanContext& context, basic::ScanProgress& progress);
 
   std::vector<FoundFileSystem> m_found;

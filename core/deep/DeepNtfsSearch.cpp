@@ -17,6 +17,14 @@ constexpr std::size_t kRecordNumberOffset = 0x2C;
 // A hostile medium made of nothing but record signatures costs bounded
 // memory; four million records is far beyond any real removable medium's.
 constexpr std::uint64_t kMaxRecords = 4'000'000;
+// Records with an attribute list are rare (heavily fragmented or many-named
+// files); past this many (64 MiB) the rest are taken with their own names only.
+constexpr std::size_t kMaxDeferred = 65'536;
+
+bool hasAttributeList(ByteView record) {
+  const auto attributes = ondisk::recordAttributes(record);
+  return std::ranges::any_of(attributes, [](const auto& a) { return a.type == ondisk::kAttrAttributeList; });
+}
 
 bool isCandidate(ByteView sector) {
   return sector.matches(0, "FILE") && sector.u16le(kAllocatedSizeOffset) == ondisk::kMftRecordSize;
@@ -60,6 +68,10 @@ void DeepNtfsSearch::takeCandidate(std::uint64_t sector, ByteView bytes, storage
   const std::uint32_t number = view.u32le(kRecordNumberOffset).value_or(0);
   ++m_recordsTaken;
   m_sightings.note(sector, number, view);
+  if (m_deferred.size() < kMaxDeferred && hasAttributeList(view)) {
+    m_deferred.push_back({number, sector, record});
+    return;
+  }
   takeRecord(number, sector, record, source);
 }
 
@@ -88,6 +100,7 @@ basic::NtfsGeometry DeepNtfsSearch::inferredGeometry(const NtfsInferred& inferre
 basic::ScanOutcome DeepNtfsSearch::scanAndBuild(ScanContext& context, basic::ScanProgress& progress) {
   m_sightings = {};
   m_recordsTaken = 0;
+  m_deferred.clear();
   m_geometrySource = NtfsGeometrySource::Assumed;
   const storage::SectorRange range{input().firstSector, input().endSector};
   begin(assumedGeometry(range.end));
@@ -112,6 +125,8 @@ basic::ScanOutcome DeepNtfsSearch::scanAndBuild(ScanContext& context, basic::Sca
   } else {
     setGeometry(assumedGeometry(limit));
   }
+  for (auto& d : m_deferred) takeRecord(d.number, d.sector, d.record, *source);
+  m_deferred.clear();
   attachFolders(progress);
   return outcome;
 }

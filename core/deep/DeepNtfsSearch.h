@@ -5,6 +5,7 @@
 // records and the waiting folders are attached.
 
 #include <optional>
+#include <vector>
 
 #include "DeepSearch.h"
 #include "NtfsGeometryInference.h"
@@ -35,6 +36,15 @@ class DeepNtfsSearch final : public basic::NtfsSearch {
   [[nodiscard]] basic::NtfsGeometry assumedGeometry(std::uint64_t endSector) const;
   [[nodiscard]] basic::NtfsGeometry inferredGeometry(const NtfsInferred& inferred, std::uint64_t endSector) const;
 
+  // A record whose attribute list names extension records, kept until the
+  // scan has found the MFT through which they are read.
+  struct Deferred {
+    std::uint64_t number;
+    std::uint64_t sector;
+    ntfs::MftRecordBuffer record;
+  };
+
+  std::vector<Deferred> m_deferred;
   std::uint64_t m_recordsTaken = 0;
   std::uint64_t m_fallbackBase;
   std::uint32_t m_fallbackSpc;

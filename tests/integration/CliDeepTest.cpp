@@ -189,15 +189,19 @@ TEST_P(DeepBesideBasic, ShowsEverythingBasicShows) {
   const auto& c = GetParam();
   const fs::path image = oracleImage(c);
   if (image.empty()) GTEST_SKIP() << "reference image " << c.image << " is not available";
-  const auto partition = partitionAt(image, c.start);
+  const auto partition = partitionAt(image, c);
   ASSERT_TRUE(partition);
-  const auto basic = runCli(withImage(image, {"basic", "0", *partition}));
+  const auto basic = runCli(caseCommand(c, image, {"basic", "0", *partition}));
   ASSERT_EQ(basic.exitCode, 0) << basic.err;
   std::string fsName;
-  for (const auto& row : runCli(withImage(image, {"partitions"})).rows()) {
+  const std::vector<std::string> listing =
+      c.tableWiped ? std::vector<std::string>{"find-partitions", "0"} : std::vector<std::string>{"partitions"};
+  for (const auto& row : runCli(withImage(image, listing)).rows()) {
     if (row.size() == 5 && row[1] == *partition) fsName = row[2];
   }
-  const auto deep = runDeep(image, {"deep", "0", *partition, "--as", fsName});
+  std::vector<std::string> command{"deep", "0", *partition, "--as", fsName};
+  if (c.tableWiped) command.push_back("--find-partitions");
+  const auto deep = runDeep(image, command);
   ASSERT_EQ(deep.result.exitCode, 0) << deep.result.err;
   using Line = std::tuple<std::string, std::string, std::string, std::string, std::string>;
   std::set<Line> deepLines;

@@ -73,6 +73,8 @@ bool runCarveSearch(dravel::app::CarveSearchWindow& window, const QDir& dir, con
   ok = saveShot(window, dir, name + QStringLiteral("-scanning.png")) && ok;
   ok = ended.wait(120000) && ok;
   return saveShot(window, dir, name + QStringLiteral("-result.png")) && ok;
+}
+
 // A Deep Search of the last image's first partition as FAT32, then one of
 // its folders listed.
 bool runDeepSearch(dravel::app::CDeepSearch& window) {
@@ -144,6 +146,9 @@ int main(int argc, char** argv) {
   video.show();
   ok = fillAndSelect(video, QStringLiteral("Partition - 1 ( FAT32 )")) && ok;
   ok = runCarveSearch(video, dir, QStringLiteral("video-search"), destination.path()) && ok;
+  video.hide();
+
+  // A Deep Search of the disk whose boot sectors and root directory are gone.
   dravel::app::CDeepSearch deepResult;
   deepResult.show();
   ok = runDeepSearch(deepResult) && ok;
