@@ -77,9 +77,11 @@ void CBasicSearch::setEngineFactory(EngineFactory factory) { engineFactory() = s
 void CBasicSearch::startFromSelection() {
   auto start = takeSelection(true, true);
   if (!start) return;
-  setLastScanStart(*start);
-  emit scanRequested();
-  startRun(*start);
+  proceedAfterAutomaticSearch(std::move(*start), [this](partitions::ScanStart s) {
+    setLastScanStart(s);
+    emit scanRequested();
+    startRun(s);
+  });
 }
 
 bool CBasicSearch::startRun(const partitions::ScanStart& start) {
@@ -181,7 +183,8 @@ void CBasicSearch::scanEnded(ScanJobEnd end) {
 // The tree is drawn from the engine's final tree, and the result phase
 // selects Root, which starts its listing.
 void CBasicSearch::showResult(const ScanJobEnd& end) {
-  m_nothingFound = end.outcome.nothingFound;
+  // A device that went away found nothing for another reason than an empty medium.
+  m_nothingFound = end.outcome.nothingFound && end.outcome.end != ScanEnd::DeviceUnavailable && end.failure.empty();
   m_engine->readTree([this](const results::ResultTree& tree) { m_view->rebuild(tree); });
 
   const QString message = outcomeMessage(end);

@@ -13,7 +13,7 @@
 namespace dravel::app {
 namespace {
 
-enum Column { kName, kType, kSize, kDate, kTime, kDebugSelf, kDebugParent, kDebugTreeItem, kShortName };
+enum Column { kName, kType, kSize, kDate, kTime, kDebugSelf, kDebugParent, kDebugTreeItem, kShortName, kFileSystem };
 constexpr int kVisibleColumns = 5;
 
 QString optionalNumber(const std::optional<std::uint64_t>& value) {
@@ -78,6 +78,13 @@ int threeWay(const T& a, const T& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+// The Deep Search's "FILE_SYS" column: which found FAT file system a file
+// belongs to (a list without the column keeps the cell unseen).
+QString fileSystemCell(const results::ContentRow& row) {
+  if (row.folder || !std::holds_alternative<results::FatFileLocator>(row.locator)) return {};
+  return QString::number(results::rowVolume(row));
+}
+
 }  // namespace
 
 QStringList contentCells(const results::ContentRow& row) {
@@ -89,7 +96,8 @@ QStringList contentCells(const results::ContentRow& row) {
           QString::number(results::debugSelf(row)),
           optionalNumber(results::debugParent(row)),
           optionalNumber(results::debugTreeItem(row)),
-          QString::fromStdString(row.shortName)};
+          QString::fromStdString(row.shortName),
+          fileSystemCell(row)};
 }
 
 QIcon contentIcon(const results::ContentRow& row) {
@@ -114,7 +122,8 @@ int ContentListItem::compareIn(int column, const ContentListItem& other) const {
   switch (column) {
     case kName:
     case kType:
-    case kShortName: return naturalCompare(text(column), other.text(column));
+    case kShortName:
+    case kFileSystem: return naturalCompare(text(column), other.text(column));
     case kSize: return threeWay(m_size, other.m_size);
     case kDate: return threeWay(m_when, other.m_when);
     case kTime: {

@@ -1,8 +1,8 @@
 #pragma once
 // The rows of the content list beside the result tree: the cells of a
 // folder or file row in the columns "Name", "Type", "Size", "Date", "Time"
-// and the four hidden debug columns, the row's icon, its deleted mark, and
-// the keys it sorts by.
+// and the four hidden debug columns (and the Deep Search's "FILE_SYS"), the
+// row's icon, its deleted mark, and the keys it sorts by.
 
 #include <QIcon>
 #include <QStringList>

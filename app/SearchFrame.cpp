@@ -17,6 +17,7 @@
 #include "DialogParts.h"
 #include "FontSet.h"
 #include "FrameTexts.h"
+#include "PartitionSearchStatus.h"
 #include "controls/CColorStatic.h"
 #include "controls/CTreeClass.h"
 #include "controls/MessageService.h"
@@ -114,6 +115,8 @@ void SearchFrame::buildLayout() {
   rightLayout->addWidget(m_problems);
   rightLayout->addWidget(m_listBar);
   rightLayout->addWidget(m_list, 1);
+  m_partitionStatus = new PartitionSearchStatus(right);
+  rightLayout->addWidget(m_partitionStatus);
   rightLayout->addWidget(m_extraWidget);
   rightLayout->addWidget(buildProgressArea());
   rightLayout->addLayout(countRow);
@@ -185,6 +188,7 @@ QWidget* SearchFrame::buildButtonRow() {
 
   connect(m_refresh, &QPushButton::clicked, this, &SearchFrame::refreshTree);
   connect(m_searchMore, &QPushButton::clicked, this, &SearchFrame::searchMorePartitions);
+  connect(m_stopSearching, &QPushButton::clicked, this, &SearchFrame::stopSearchingPartitions);
   connect(m_save, &QPushButton::clicked, this, &SearchFrame::save);
   connect(m_loadLog, &QPushButton::clicked, this, &SearchFrame::loadLog);
   connect(m_saveLog, &QPushButton::clicked, this, &SearchFrame::saveLog);

@@ -92,7 +92,7 @@ void SearchFrame::fillTree() {
   startFill([this](std::shared_ptr<DriveListingResult> listing) { applyFill(std::move(listing)); });
 }
 
-void SearchFrame::applyFill(std::shared_ptr<const DriveListingResult> listing) {
+void SearchFrame::applyFill(std::shared_ptr<DriveListingResult> listing) {
   m_driveKind = QStringLiteral("Logical");
   m_driveView.show(std::move(listing));
   setEnabled(true);
@@ -105,6 +105,7 @@ void SearchFrame::applyFill(std::shared_ptr<const DriveListingResult> listing) {
   }
   if (!m_pendingImage.empty()) selectDiskOf(std::exchange(m_pendingImage, {}));
   emit driveTreeFilled();
+  searchAfterFill();
 }
 
 bool SearchFrame::runNoDeviceStep() {
@@ -177,7 +178,7 @@ void SearchFrame::selectDiskOf(const std::filesystem::path& image) {
 
 void SearchFrame::refreshTree() {
   const auto& a = m_activity;
-  if (a.resultCount != 0 || a.scanRunning || a.logLoaderRunning || a.listingRunning) {
+  if (a.resultCount != 0 || a.scanRunning || a.logLoaderRunning || a.listingRunning || a.partitionSearchRunning) {
     MessageService::information(this, texts::kRefreshInProgress);
     afterGuardMessage();
     return;
@@ -222,6 +223,10 @@ void SearchFrame::driveItemSelected() {
         showInfoRows(storage::logicalDrivePanel(*volume));
       }
       break;
+    case DriveItemKind::Recognised:
+      // The window that lists them shows their panel.
+      m_driveKind = QString::fromUtf8(partitions::drive_kind::kRecognised.data());
+      break;
     case DriveItemKind::Partition: {
       int diskNumber = -1;
       if (const auto* entry = m_driveView.partitionEntry(item, &diskNumber)) {
@@ -234,7 +239,8 @@ void SearchFrame::driveItemSelected() {
       break;
     }
   }
-  if (kind == DriveItemKind::Disk || kind == DriveItemKind::Volume || kind == DriveItemKind::Partition)
+  if (kind == DriveItemKind::Disk || kind == DriveItemKind::Volume || kind == DriveItemKind::Partition ||
+      kind == DriveItemKind::Recognised)
     m_heading->setText(item->text(0));
   drivePanelShown(kind, item);
 }

@@ -7,6 +7,8 @@
 
 #include "BasicListing.h"
 #include "Commands.h"
+#include "DestinationMessages.h"
+#include "FindPartitions.h"
 #include "SaveCommand.h"
 #include "basic/BasicSearch.h"
 #include "common/Text.h"
@@ -22,16 +24,9 @@ constexpr const char* kParamsNotFoundMessage =
     "Unable to calculate partition parameters.\n\nPlease select the partition from the list of Logical Drive or "
     "click on \xE2\x80\x98Search more Partitions\xE2\x80\x99 in case of deleted or missing Drives.";
 
-// The program's refusals of a destination, word for word.
-constexpr const char* kInvalidDestinationMessage =
-    "Invalid destination path. Please provide a valid location path to save the recovered data.";
-constexpr const char* kSameDriveMessage =
-    "Please select only different drive to save the recovered data. Saving data in same drive/volume (from which "
-    "you are trying to recover data) may cause overwriting and your data may be lost forever. ";
-
-std::unique_ptr<basic::BasicSearch> basicSearchOf(const partitions::SelectionRecord& record) {
+std::unique_ptr<basic::BasicSearch> basicSearchOf(const Session& s, const partitions::SelectionRecord& record) {
   const auto kind = parseFileSystemName(record.fileSystemName).value_or(FileSystemKind::Unknown);
-  basic::ScanInput input{record.devicePath, kind, record.firstSector, record.endSector};
+  basic::ScanInput input{record.devicePath, kind, record.firstSector, record.endSector, s.oemCodePage};
   auto search = basic::BasicSearch::create(input);
   if (!search) throw Failure{"Basic Search does not read " + record.fileSystemName};
   return search;
@@ -69,10 +64,11 @@ int commandBasic(Session& s, std::vector<std::string> args, std::ostream& out, s
     if (!n || *n == 0) throw UsageError{"--stop-after takes a positive number of blocks"};
     stopAfter = *n;
   }
+  findPartitionsWhenAsked(s, args, err);
   if (args.size() != 2) throw UsageError{"basic takes a disk and a partition number, or --volume LETTER"};
   const auto start = scanStartFor(s, args, storage::RecoveryMode::Basic, true);
   const auto& record = start.record;
-  auto search = basicSearchOf(record);
+  auto search = basicSearchOf(s, record);
   ScanContext context({}, nullptr, stopAfter);
   basic::ScanProgress quiet;
   const auto outcome = search->run(context, quiet);
@@ -91,6 +87,7 @@ int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, st
     if (!choice) throw UsageError{"--on-exists takes overwrite, skip or rename"};
     onExists = *choice;
   }
+  findPartitionsWhenAsked(s, args, err);
   if (args.size() < 3) throw UsageError{"save takes a disk and a partition number, or --volume LETTER, then DEST"};
   const std::vector<std::string> selection(args.begin(), args.begin() + 2);
   const std::filesystem::path destination = args[2];
@@ -104,7 +101,7 @@ int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, st
     case platform::DestinationProblem::OnSourceDrive: throw Failure{kSameDriveMessage};
     case platform::DestinationProblem::None: break;
   }
-  auto search = basicSearchOf(record);
+  auto search = basicSearchOf(s, record);
   ScanContext context;
   basic::ScanProgress quiet;
   const auto outcome = search->run(context, quiet);

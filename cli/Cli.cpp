@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "Commands.h"
+#include "common/CodePages.h"
+#include "common/Text.h"
 #include "partitions/DriveListing.h"
 #include "platform/DeviceNamespace.h"
 #include "platform/DeviceOptions.h"
@@ -32,26 +34,51 @@ constexpr std::array kCommands{
                 "  info DISK [PARTITION]  information rows of a disk (0 or Disk0) or of one of its partitions\n"
                 "  info LETTER:           information rows of a logical drive\n",
                 commandInfo},
-    CommandSpec{"params", "  params DISK PARTITION  partition parameters, one name<TAB>value line each\n",
+    CommandSpec{"find-partitions",
+                "  find-partitions DISK   search the disk for deleted or missing partitions; one line per find,\n"
+                "                         as partitions prints them\n",
+                commandFindPartitions},
+    CommandSpec{"params",
+                "  params DISK PARTITION [--find-partitions]\n"
+                "                         partition parameters, one name<TAB>value line each\n",
                 commandParams},
     CommandSpec{"basic",
-                "  basic DISK PARTITION [--stop-after N]\n"
+                "  basic DISK PARTITION [--find-partitions] [--stop-after N]\n"
                 "  basic --volume LETTER [--stop-after N]\n"
                 "                         Basic Search: every recovered folder and file, one line each:\n"
                 "                         kind, deleted, size, date, time, id, path (tab-separated)\n",
                 commandBasic},
     CommandSpec{"save",
-                "  save DISK PARTITION DEST [PATH]... [--on-exists overwrite|skip|rename]\n"
+                "  save DISK PARTITION DEST [PATH]... [--find-partitions] [--on-exists overwrite|skip|rename]\n"
                 "  save --volume LETTER DEST [PATH]... [--on-exists overwrite|skip|rename]\n"
                 "                         Basic Search, then the files and folders at the PATHs (as basic\n"
                 "                         prints them; none: everything) written below DEST\n",
                 commandSave},
+    CommandSpec{"carve",
+                "  carve DISK [PARTITION] DEST [--range FIRST LAST] [--types JPG,PNG,...] [--thorough] [--video]\n"
+                "        [--trim]\n"
+                "  carve --volume LETTER DEST [same options]\n"
+                "                         Signature (or Video) Search: every file found by its header written\n"
+                "                         below DEST, one line each: pass, type, name, first sector, length,\n"
+                "                         verdict, path below DEST (tab-separated)\n",
+                commandCarve},
+    CommandSpec{"deep",
+                "  deep DISK [PARTITION] --as FAT16|FAT32|NTFS [--range FIRST LAST] [--stop-after N]\n"
+                "       [--find-partitions] [--save DEST [--on-exists overwrite|skip|rename]]\n"
+                "  deep --volume LETTER --as FAT16|FAT32|NTFS [...]\n"
+                "                         Deep Search of sectors FIRST up to LAST (the whole drive by\n"
+                "                         default): one fs line per file system found, then the tree as\n"
+                "                         basic prints it; --save writes every found file below DEST\n",
+                commandDeep},
 };
 
 std::string usageText() {
-  std::string text = "usage: dravel-cli [--image FILE]... [--images-only] [--mode MODE] COMMAND [ARGS]\n";
+  std::string text =
+      "usage: dravel-cli [--image FILE]... [--images-only] [--mode MODE] [--code-page N] COMMAND [ARGS]\n";
   for (const auto& command : kCommands) text += command.usage;
   text += "MODE is basic (default), deep, photo, video or signature.\n";
+  text += "N is the code page FAT 8.3 names were written in: 850 (default), 437, 852, 866, ...\n";
+  text += "--find-partitions searches the disk first; its finds are numbered after the table's partitions.\n";
   return text;
 }
 
@@ -71,14 +98,33 @@ storage::RecoveryMode modeNamed(const std::string& mode) {
   throw UsageError{"unknown mode '" + mode + "'"};
 }
 
+std::uint16_t codePageNamed(const std::string& text) {
+  const auto number = parseUnsigned(text);
+  if (!number || *number > UINT16_MAX || !isKnownCodePage(static_cast<std::uint16_t>(*number))) {
+    std::string known;
+    for (const auto page : knownCodePages()) known += (known.empty() ? "" : ", ") + std::to_string(page);
+    throw UsageError{"unknown code page '" + text + "' (known: " + known + ")"};
+  }
+  return static_cast<std::uint16_t>(*number);
+}
+
 int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const auto parsed = platform::parseDeviceOptions(args);
   if (!parsed.error.empty()) throw UsageError{parsed.error};
   std::vector<std::string> rest = parsed.rest;
   std::string mode = "basic";
-  if (rest.size() >= 2 && rest[0] == "--mode") {
-    mode = rest[1];
-    rest.erase(rest.begin(), rest.begin() + 2);
+  std::uint16_t codePage = kDefaultOemCodePage;
+  for (bool more = true; more && rest.size() >= 2;) {
+    more = false;
+    if (rest[0] == "--mode") {
+      mode = rest[1];
+      rest.erase(rest.begin(), rest.begin() + 2);
+      more = true;
+    } else if (rest[0] == "--code-page") {
+      codePage = codePageNamed(rest[1]);
+      rest.erase(rest.begin(), rest.begin() + 2);
+      more = true;
+    }
   }
   if (rest.empty()) throw UsageError{"no command"};
   const std::string name = rest[0];
@@ -93,6 +139,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   Session s;
   s.mode = modeNamed(mode);
   s.modeName = storage::recoveryModeName(s.mode);
+  s.oemCodePage = codePage;
   s.devices = std::make_shared<platform::DeviceNamespace>(parsed.options);
   platform::setCurrentDevices(s.devices);
   for (const auto& problem : s.devices->problems()) err << "dravel-cli: warning: " << problem << '\n';

@@ -8,11 +8,12 @@ namespace {
 
 enum class SectorEnd { Continue, DirectoryEnded, Stopped };
 
-SectorEnd readSectorEntries(ByteView sector, bool fat32, EndMarkerRule rule, const PreviousSector& previous,
-                            std::stop_token populationStop, const EntryVisitor& visit) {
+SectorEnd readSectorEntries(ByteView sector, const FatVolume& volume, EndMarkerRule rule,
+                            const PreviousSector& previous, std::stop_token populationStop,
+                            const EntryVisitor& visit) {
   for (std::size_t offset = 0; offset < kSectorSize; offset += kEntrySize) {
     if (populationStop.stop_requested()) return SectorEnd::Stopped;
-    const auto entry = decodeEntry(*sector.sub(offset, kEntrySize), fat32);
+    const auto entry = decodeEntry(*sector.sub(offset, kEntrySize), volume.fat32, volume.oemCodePage);
     if (entry->kind == EntryKind::End) {
       return rule == EndMarkerRule::EndsDirectory ? SectorEnd::DirectoryEnded : SectorEnd::Continue;
     }
@@ -46,8 +47,9 @@ std::vector<std::uint64_t> directorySectors(const FatVolume& volume, storage::Se
   return sectors;
 }
 
-bool readDirectoryEntries(storage::SectorSource& source, const std::vector<std::uint64_t>& sectors, bool fat32,
-                          EndMarkerRule rule, std::stop_token populationStop, const EntryVisitor& visit) {
+bool readDirectoryEntries(storage::SectorSource& source, const std::vector<std::uint64_t>& sectors,
+                          const FatVolume& volume, EndMarkerRule rule, std::stop_token populationStop,
+                          const EntryVisitor& visit) {
   for (std::size_t i = 0; i < sectors.size(); ++i) {
     const auto buffer = storage::readSector(source, sectors[i]);
     if (!buffer) return true;
@@ -58,7 +60,7 @@ bool readDirectoryEntries(storage::SectorSource& source, const std::vector<std::
       if (stepsBack > i) return std::nullopt;
       return storage::readSector(source, sectors[i - stepsBack]);
     };
-    switch (readSectorEntries(ByteView(*buffer), fat32, rule, previous, populationStop, visit)) {
+    switch (readSectorEntries(ByteView(*buffer), volume, rule, previous, populationStop, visit)) {
       case SectorEnd::Continue: break;
       case SectorEnd::DirectoryEnded: return true;
       case SectorEnd::Stopped: return false;
@@ -68,11 +70,11 @@ bool readDirectoryEntries(storage::SectorSource& source, const std::vector<std::
 }
 
 std::unordered_map<std::uint32_t, FolderName> subfolderNames(storage::SectorSource& source,
-                                                             const std::vector<std::uint64_t>& sectors, bool fat32,
-                                                             EndMarkerRule rule,
+                                                             const std::vector<std::uint64_t>& sectors,
+                                                             const FatVolume& volume, EndMarkerRule rule,
                                                              std::stop_token populationStop) {
   std::unordered_map<std::uint32_t, FolderName> names;
-  readDirectoryEntries(source, sectors, fat32, rule, populationStop,
+  readDirectoryEntries(source, sectors, volume, rule, populationStop,
                        [&names](const DirectoryEntry& entry, const std::string& name) {
                          if (entry.kind != EntryKind::Directory || name.empty()) return;
                          const auto [it, added] = names.try_emplace(entry.firstCluster, FolderName{name, entry.deleted});

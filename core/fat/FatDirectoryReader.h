@@ -36,8 +36,9 @@ using EntryVisitor = std::function<void(const DirectoryEntry& entry, const std::
 // ends at an unreadable sector (what was read stands), at an end marker as
 // `rule` says, or when the population stop is raised (checked per entry).
 // False when the population stop ended it.
-bool readDirectoryEntries(storage::SectorSource& source, const std::vector<std::uint64_t>& sectors, bool fat32,
-                          EndMarkerRule rule, std::stop_token populationStop, const EntryVisitor& visit);
+bool readDirectoryEntries(storage::SectorSource& source, const std::vector<std::uint64_t>& sectors,
+                          const FatVolume& volume, EndMarkerRule rule, std::stop_token populationStop,
+                          const EntryVisitor& visit);
 
 struct FolderName {
   std::string name;
@@ -49,7 +50,7 @@ struct FolderName {
 // folder's cluster is free to be reused by a folder made later. Otherwise a
 // later entry replaces an earlier one. File entries name no folders.
 [[nodiscard]] std::unordered_map<std::uint32_t, FolderName> subfolderNames(
-    storage::SectorSource& source, const std::vector<std::uint64_t>& sectors, bool fat32, EndMarkerRule rule,
-    std::stop_token populationStop);
+    storage::SectorSource& source, const std::vector<std::uint64_t>& sectors, const FatVolume& volume,
+    EndMarkerRule rule, std::stop_token populationStop);
 
 }  // namespace dravel::fat

@@ -123,6 +123,13 @@ int OutputFile::setModificationTime(std::int64_t seconds, std::uint32_t nanoseco
   return ::futimens(m_fd.get(), times) == 0 ? 0 : errno;
 }
 
+int OutputFile::truncate(std::uint64_t length) {
+  if (!m_fd.valid()) return EBADF;
+  if (::ftruncate(m_fd.get(), static_cast<off_t>(length)) != 0) return errno;
+  // Writing goes on at the end, not at the old position.
+  return ::lseek(m_fd.get(), static_cast<off_t>(length), SEEK_SET) < 0 ? errno : 0;
+}
+
 namespace {
 
 // Gives `from` the name `to` unless `to` exists. A file system that knows no

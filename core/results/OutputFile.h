@@ -72,6 +72,9 @@ class OutputFile final : public ContentOutput {
   ~OutputFile() override;
 
   [[nodiscard]] int write(std::span<const std::byte> bytes) override;
+  // Cuts what was written to its first `length` bytes (a carved file whose
+  // end is known only once more has been written); errno on failure.
+  [[nodiscard]] int truncate(std::uint64_t length);
 
   // Gives the file its recorded modification time (after the last write,
   // which would move it again). errno on failure.

@@ -2,8 +2,10 @@
 // with a disk image attached, of a Basic Search of the first image's first
 // partition while it reads (slowed down, so that the progress area shows
 // its estimate), of its result sorted by date with the deleted items
-// marked, and of the summary after saving a folder of it, so the program
-// can be seen without a display.
+// marked, of the summary after saving a folder of it, of the Signature and
+// Video Search windows, and of a finished Deep Search of the last image's
+// first partition (a FAT32 volume whose boot sectors and root are gone), so
+// the program can be seen without a display.
 // Usage: dravel-screenshots OUTPUT_DIR IMAGE...
 
 #include <QApplication>
@@ -20,7 +22,13 @@
 #include <cstdio>
 #include <thread>
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
 #include "app/CBasicSearch.h"
+#include "app/CSigDuplicate.h"
+#include "app/CSignatureSearch.h"
 #include "app/CDeepSearch.h"
 #include "app/CDravelDlg.h"
 #include "app/ResultBrowser.h"
@@ -120,6 +128,43 @@ bool saveAndShowSummary(dravel::app::CBasicSearch& window, const QDir& dir) {
   return ok;
 }
 
+// A signature window on the selected item: step 1 with the destination,
+// then the scan just started, then its end.
+bool runCarveSearch(dravel::app::CarveSearchWindow& window, const QDir& dir, const QString& name,
+                    const QString& destination) {
+  bool ok = true;
+  window.findChild<QPushButton*>(QStringLiteral("next"))->click();
+  window.destinationField()->setText(destination);
+  window.trimOption()->setChecked(true);
+  ok = saveShot(window, dir, name + QStringLiteral(".png")) && ok;
+  QSignalSpy ended(&window, &dravel::app::CarveSearchWindow::scanEnded);
+  window.findChild<QPushButton*>(QStringLiteral("next"))->click();
+  ok = saveShot(window, dir, name + QStringLiteral("-scanning.png")) && ok;
+  ok = ended.wait(120000) && ok;
+  return saveShot(window, dir, name + QStringLiteral("-result.png")) && ok;
+}
+
+// A Deep Search of the last image's first partition as FAT32, then one of
+// its folders listed.
+bool runDeepSearch(dravel::app::CDeepSearch& window) {
+  QSignalSpy filled(&window, &SearchFrame::driveTreeFilled);
+  window.fillTree();
+  if (!filled.wait(30000)) return false;
+  const auto found = window.driveTree()->findItems(QStringLiteral("Partition - 1"),
+                                                   Qt::MatchStartsWith | Qt::MatchRecursive);
+  if (found.isEmpty()) return false;
+  window.driveTree()->setCurrentItem(found.back());
+  window.fileSystemChoice()->setCurrentText(QStringLiteral("FAT32"));
+  QSignalSpy listed(&window.resultBrowser(), &dravel::app::ResultBrowser::listingFinished);
+  window.findChild<QPushButton*>(QStringLiteral("next"))->click();
+  if (!listed.wait(120000)) return false;
+  window.resultTree()->expandAll();
+  const auto folder = window.resultTree()->findItems(QStringLiteral("Alpha"), Qt::MatchExactly | Qt::MatchRecursive);
+  if (folder.isEmpty()) return false;
+  window.resultTree()->setCurrentItem(folder.front());
+  return listed.wait(120000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,5 +205,25 @@ int main(int argc, char** argv) {
   deep.show();
   ok = fillAndSelect(deep, QStringLiteral("Partition - 3 ( NTFS )")) && ok;
   ok = saveShot(deep, dir, QStringLiteral("deep-search.png")) && ok;
+  deep.hide();
+
+  // Signature and Video Search of the sample's partition, written to a folder that goes afterwards.
+  QTemporaryDir destination;
+  dravel::app::CSigDuplicate signature;
+  signature.show();
+  ok = fillAndSelect(signature, QStringLiteral("Partition - 1 ( FAT32 )")) && ok;
+  ok = runCarveSearch(signature, dir, QStringLiteral("signature-search"), destination.path()) && ok;
+  signature.hide();
+  dravel::app::CSignatureSearch video;
+  video.show();
+  ok = fillAndSelect(video, QStringLiteral("Partition - 1 ( FAT32 )")) && ok;
+  ok = runCarveSearch(video, dir, QStringLiteral("video-search"), destination.path()) && ok;
+  video.hide();
+
+  // A Deep Search of the disk whose boot sectors and root directory are gone.
+  dravel::app::CDeepSearch deepResult;
+  deepResult.show();
+  ok = runDeepSearch(deepResult) && ok;
+  ok = saveShot(deepResult, dir, QStringLiteral("deep-search-result.png")) && ok;
   return ok ? 0 : 1;
 }
