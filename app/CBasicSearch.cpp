@@ -63,6 +63,7 @@ CBasicSearch::CBasicSearch(QWidget* parent)
       m_commands(std::make_unique<ResultCommands>(
           *this, *m_view, *m_browser, [this] { return std::shared_ptr<results::RecoveredResult>(m_engine); })),
       m_progress(new ScanProgressPanel(*this)),
+      m_display(*m_progress, *m_view, [this] { return activity().scanRunning; }),
       m_scanWorker(std::make_unique<Worker<ScanJobEnd>>()) {}
 
 CBasicSearch::~CBasicSearch() {
@@ -104,7 +105,7 @@ bool CBasicSearch::startRun(const partitions::ScanStart& start) {
   activity().scanRunning = true;
   m_scanWorker->start(
       [this, engine = m_engine, stop = stopToken()](std::stop_token workerStop, const GuiPost& post) {
-        ScanRelay relay(post, *this);
+        ScanRelay relay(post, m_display);
         return runScan(*engine, stop, workerStop, relay);
       },
       [this](ScanJobEnd end) { scanEnded(std::move(end)); });
@@ -134,36 +135,6 @@ QString CBasicSearch::outcomeMessage(const ScanJobEnd& end) const {
     case ScanEnd::Stopped: break;
   }
   return {};
-}
-
-// A result that is not the whole partition says so beside the count line,
-// where it stays while the folders are browsed.
-QString CBasicSearch::incompleteNote(const basic::ScanOutcome& outcome) const {
-  const bool ntfs = m_engine->input().fileSystem == FileSystemKind::Ntfs;
-  const auto reached = m_progress->reached();
-  const QString where = ntfs && reached ? texts::mftRecordReached(*reached)
-                                        : texts::sectorReached(reached.value_or(m_engine->input().firstSector));
-  switch (outcome.end) {
-    case ScanEnd::Stopped: return texts::stoppedIncomplete(where);
-    case ScanEnd::DeviceUnavailable: return texts::mediumGoneIncomplete(where);
-    case ScanEnd::Completed:
-    case ScanEnd::NoGeometry: break;
-  }
-  return {};
-}
-
-void CBasicSearch::scanStage(basic::ScanStage stage) { m_progress->stage(stage); }
-void CBasicSearch::scanTotal(std::uint64_t shownTotal, std::uint64_t barLow, std::uint64_t barHigh) {
-  m_progress->total(shownTotal, barLow, barHigh);
-}
-void CBasicSearch::scanPosition(std::uint64_t barPosition, std::uint64_t shownNumber) {
-  m_progress->position(barPosition, shownNumber);
-}
-void CBasicSearch::scanFound(std::uint64_t folders, std::optional<std::uint64_t> files) { m_progress->found(folders, files); }
-
-void CBasicSearch::foldersInserted(const QList<InsertedFolder>& folders) {
-  if (!activity().scanRunning) return;
-  for (const auto& folder : folders) m_view->addLive(folder.node, folder.parent, folder.text);
 }
 
 // The scan's worker has ended (by itself or after Stop).
@@ -207,7 +178,8 @@ void CBasicSearch::showResult(const ScanJobEnd& end) {
     const QSignalBlocker quiet(resultTree());
     resultTree()->setCurrentItem(nullptr);
   }
-  resultNote()->setText(incompleteNote(end.outcome));
+  const bool ntfs = m_engine->input().fileSystem == FileSystemKind::Ntfs;
+  resultNote()->setText(m_progress->incompleteNote(end.outcome.end, ntfs, m_engine->input().firstSector));
   enterResultsPhase();
   if (!listable) tell();
 }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "ScanRelay.h"
+#include "ScanDisplay.h"
 #include "SearchFrame.h"
 #include "Worker.h"
 #include "basic/BasicSearch.h"
@@ -24,7 +24,7 @@ struct ScanJobEnd {
   bool mediumGoneAtStart = false;  // the selection's first sector could not be read: nothing was scanned
 };
 
-class CBasicSearch : public SearchFrame, private ScanReceiver {
+class CBasicSearch : public SearchFrame {
   Q_OBJECT
  public:
   // Makes the engine of a run; nullptr when Basic Search does not read the
@@ -56,19 +56,12 @@ class CBasicSearch : public SearchFrame, private ScanReceiver {
   void scanEnded(ScanJobEnd end);
   void showResult(const ScanJobEnd& end);
   [[nodiscard]] QString outcomeMessage(const ScanJobEnd& end) const;
-  [[nodiscard]] QString incompleteNote(const basic::ScanOutcome& outcome) const;
-
-  // ScanReceiver: the scan's reports, on the GUI thread.
-  void scanStage(basic::ScanStage stage) override;
-  void scanTotal(std::uint64_t shownTotal, std::uint64_t barLow, std::uint64_t barHigh) override;
-  void scanPosition(std::uint64_t barPosition, std::uint64_t shownNumber) override;
-  void scanFound(std::uint64_t folders, std::optional<std::uint64_t> files) override;
-  void foldersInserted(const QList<InsertedFolder>& folders) override;
 
   std::unique_ptr<ResultTreeView> m_view;
   std::unique_ptr<ResultBrowser> m_browser;
   std::unique_ptr<ResultCommands> m_commands;
   ScanProgressPanel* m_progress = nullptr;
+  ScanDisplay m_display;
   std::shared_ptr<basic::BasicSearch> m_engine;
   bool m_nothingFound = false;
   // Last: it goes first, so that nothing it posted outlives what it reports to.

@@ -46,7 +46,9 @@ CDeepSearch::CDeepSearch(QWidget* parent)
       m_browser(std::make_unique<ResultBrowser>(*this, *m_view)),
       m_commands(std::make_unique<ResultCommands>(
           *this, *m_view, *m_browser, [this] { return std::shared_ptr<results::RecoveredResult>(m_engine); })),
-      m_progress(new ScanProgressPanel(*this)) {
+      m_progress(new ScanProgressPanel(*this)),
+      m_display(*m_progress, *m_view, [this] { return activity().scanRunning; },
+                [this](basic::ScanStage stage) { stageSeen(stage); }) {
   auto* fsRow = new QHBoxLayout;
   fsRow->addWidget(new QLabel(QStringLiteral("Search selected Drive's file system as:"), this));
   m_fileSystem = new QComboBox(this);
@@ -197,7 +199,7 @@ void CDeepSearch::startDeepRun(const partitions::DeepScanStart& start) {
         // Stop and closing raise the window's stop; a worker's own stop
         // comes when it is destroyed.
         const EitherStop stop(windowStop, workerStop);
-        ScanRelay relay(post, *this);
+        ScanRelay relay(post, m_display);
         ScanContext context(stop.token());
         DeepRunEnd end;
         try {
@@ -212,25 +214,11 @@ void CDeepSearch::startDeepRun(const partitions::DeepScanStart& start) {
 }
 
 // While the trees are built from what the scan found.
-void CDeepSearch::scanStage(basic::ScanStage stage) {
-  m_progress->stage(stage);
+void CDeepSearch::stageSeen(basic::ScanStage stage) {
   const bool building = stage == basic::ScanStage::Storing;
   m_loadingTree->setVisible(building);
   m_loadingTreeBar->setVisible(building);
   if (building) m_loadingTreeBar->setRange(0, 0);
-}
-
-void CDeepSearch::scanTotal(std::uint64_t shownTotal, std::uint64_t barLow, std::uint64_t barHigh) {
-  m_progress->total(shownTotal, barLow, barHigh);
-}
-void CDeepSearch::scanPosition(std::uint64_t barPosition, std::uint64_t shownNumber) {
-  m_progress->position(barPosition, shownNumber);
-}
-void CDeepSearch::scanFound(std::uint64_t folders, std::optional<std::uint64_t> files) { m_progress->found(folders, files); }
-
-void CDeepSearch::foldersInserted(const QList<InsertedFolder>& folders) {
-  if (!activity().scanRunning) return;
-  for (const auto& folder : folders) m_view->addLive(folder.node, folder.parent, folder.text);
 }
 
 // Stop: the scan polls the stop flag (raised by the frame), assigns and
@@ -272,6 +260,8 @@ void CDeepSearch::scanEnded(const DeepRunEnd& end) {
     const QSignalBlocker quiet(resultTree());
     resultTree()->setCurrentItem(nullptr);
   }
+  const std::uint64_t first = m_lastDeepStart ? m_lastDeepStart->start.record.firstSector : 0;
+  resultNote()->setText(m_progress->incompleteNote(end.outcome.end, false, first));
   enterResultsPhase();
   if (!listable) tell();
   if (stopping()) finishStop();

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "ScanRelay.h"
+#include "ScanDisplay.h"
 #include "SearchFrame.h"
 #include "Worker.h"
 #include "basic/BasicSearch.h"
@@ -35,7 +35,7 @@ struct DeepRunEnd {
   std::string failure;  // an exception that ended the scan (memory), said as such
 };
 
-class CDeepSearch : public SearchFrame, private ScanReceiver {
+class CDeepSearch : public SearchFrame {
   Q_OBJECT
  public:
   // Makes the engine of a run; nullptr when Deep Search does not read the
@@ -82,13 +82,7 @@ class CDeepSearch : public SearchFrame, private ScanReceiver {
   [[nodiscard]] std::optional<partitions::DeepRangeInput> rangeInput() const;
   void startDeepRun(const partitions::DeepScanStart& start);
   void scanEnded(const DeepRunEnd& end);
-
-  // ScanReceiver: the scan's reports, on the GUI thread.
-  void scanStage(basic::ScanStage stage) override;
-  void scanTotal(std::uint64_t shownTotal, std::uint64_t barLow, std::uint64_t barHigh) override;
-  void scanPosition(std::uint64_t barPosition, std::uint64_t shownNumber) override;
-  void scanFound(std::uint64_t folders, std::optional<std::uint64_t> files) override;
-  void foldersInserted(const QList<InsertedFolder>& folders) override;
+  void stageSeen(basic::ScanStage stage);
 
   QComboBox* m_fileSystem = nullptr;
   controls::SectorRangeControl* m_range = nullptr;
@@ -101,6 +95,7 @@ class CDeepSearch : public SearchFrame, private ScanReceiver {
   std::unique_ptr<ResultBrowser> m_browser;
   std::unique_ptr<ResultCommands> m_commands;
   ScanProgressPanel* m_progress = nullptr;
+  ScanDisplay m_display;
   std::shared_ptr<basic::BasicSearch> m_engine;
   partitions::RecognisedPartitions m_recognised;  // appended to by each logical-drive search, never emptied
   QTreeWidgetItem* m_searchVolume = nullptr;      // the logical drive being searched

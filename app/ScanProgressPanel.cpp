@@ -183,4 +183,16 @@ void ScanProgressPanel::setBarPosition(std::uint64_t position) {
   m_bar->setValue(static_cast<int>(std::min<std::uint64_t>(done, m_barHigh - std::min(m_barLow, m_barHigh))));
 }
 
+QString ScanProgressPanel::incompleteNote(ScanEnd end, bool countsRecords, std::uint64_t firstSector) const {
+  const QString where = countsRecords && m_reached ? texts::mftRecordReached(*m_reached)
+                                                   : texts::sectorReached(m_reached.value_or(firstSector));
+  switch (end) {
+    case ScanEnd::Stopped: return texts::stoppedIncomplete(where);
+    case ScanEnd::DeviceUnavailable: return texts::mediumGoneIncomplete(where);
+    case ScanEnd::Completed:
+    case ScanEnd::NoGeometry: break;
+  }
+  return {};
+}
+
 }  // namespace dravel::app

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "basic/ScanProgress.h"
+#include "common/ScanContext.h"
 
 class QLabel;
 class QProgressBar;
@@ -43,6 +44,11 @@ class ScanProgressPanel : public QWidget {
   // The current number the scan last showed while it read (a sector, or an
   // NTFS pass's record count); nothing before it began reading.
   [[nodiscard]] std::optional<std::uint64_t> reached() const { return m_reached; }
+  // For a result that is not the whole range (stopped, the medium gone):
+  // where the scan was, said beside the count line; empty otherwise. The
+  // number read is an MFT record when `countsRecords` (an NTFS pass), and
+  // `firstSector` when the scan never got to read.
+  [[nodiscard]] QString incompleteNote(ScanEnd end, bool countsRecords, std::uint64_t firstSector) const;
   // "Elapsed 0:42", the estimate and the counts, as shown.
   [[nodiscard]] QLabel* timing() const { return m_timing; }
   // The estimate of what is left from the read rate of the clock's last

@@ -98,6 +98,10 @@ TEST_F(DeepSearchRun, StopDuringTheScanShowsWhatWasFoundAndNextRunsOnce) {
   EXPECT_TRUE(window.isEnabled());
   EXPECT_FALSE(button(window, "next")->isEnabled());
   EXPECT_TRUE(messages.texts.isEmpty());
+  // The result says it is not the whole range.
+  const QString note = window.resultNote()->text();
+  EXPECT_TRUE(note.startsWith(QStringLiteral("stopped at sector "))) << note.toStdString();
+  EXPECT_TRUE(note.endsWith(QStringLiteral(": the result is incomplete"))) << note.toStdString();
 }
 
 // The real engines stopped at once: the run still ends in the result phase
