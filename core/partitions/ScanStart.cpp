@@ -8,13 +8,6 @@
 namespace dravel::partitions {
 namespace {
 
-const storage::PhysicalDriveRecord* listedDisk(const storage::EnumerationState* listing, int number) {
-  if (listing == nullptr || number < 0) return nullptr;
-  const auto found = std::find_if(listing->disks.begin(), listing->disks.end(),
-                                  [number](const auto& disk) { return disk.diskNumber == number; });
-  return found != listing->disks.end() ? &*found : nullptr;
-}
-
 std::string wholeDiskFileSystem(const ScanStartInput& input, std::uint64_t end) {
   if (input.diskFileSystems.size() == 1) return normaliseFileSystemName(input.diskFileSystems.front());
   if (!trim(input.treeFileSystemName).empty()) return normaliseFileSystemName(input.treeFileSystemName);
@@ -31,6 +24,13 @@ void takeCurrentDisk(SelectionRecord& record, const storage::PhysicalDriveRecord
 }
 
 }  // namespace
+
+const storage::PhysicalDriveRecord* listedDisk(const storage::EnumerationState* listing, int number) {
+  if (listing == nullptr || number < 0) return nullptr;
+  const auto found = std::find_if(listing->disks.begin(), listing->disks.end(),
+                                  [number](const auto& disk) { return disk.diskNumber == number; });
+  return found != listing->disks.end() ? &*found : nullptr;
+}
 
 std::string panelValue(const std::vector<storage::InfoRow>& panel, std::size_t row) {
   return row < panel.size() ? trim(panel[row].value) : std::string();

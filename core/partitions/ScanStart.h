@@ -69,6 +69,9 @@ struct ScanStart {
 
 [[nodiscard]] Expected<ScanStart, ScanStartRefusal> selectionAtScanStart(const ScanStartInput& input);
 
+// Disk `number` of the drives listed with the tree; nullptr when it is gone.
+[[nodiscard]] const storage::PhysicalDriveRecord* listedDisk(const storage::EnumerationState* listing, int number);
+
 // Rows of the information panels, whose order the panels fix.
 namespace panel_row {
 inline constexpr std::size_t kDiskNumber = 0;      // partition panel "1. Disk Number : "
