@@ -2,9 +2,11 @@
 
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 #include <array>
 
 #include "CMsgStand.h"
+#include "CodePageChoice.h"
 #include "FrameTexts.h"
 #include "ResultBrowser.h"
 #include "ResultCommands.h"
@@ -64,7 +66,10 @@ CBasicSearch::CBasicSearch(QWidget* parent)
           *this, *m_view, *m_browser, [this] { return std::shared_ptr<results::RecoveredResult>(m_engine); })),
       m_progress(new ScanProgressPanel(*this)),
       m_display(*m_progress, *m_view, [this] { return activity().scanRunning; }),
-      m_scanWorker(std::make_unique<Worker<ScanJobEnd>>()) {}
+      m_codePage(new CodePageChoice(this)),
+      m_scanWorker(std::make_unique<Worker<ScanJobEnd>>()) {
+  extraArea()->addWidget(m_codePage);
+}
 
 CBasicSearch::~CBasicSearch() {
   raiseStop();
@@ -88,7 +93,7 @@ void CBasicSearch::startFromSelection() {
 bool CBasicSearch::startRun(const partitions::ScanStart& start) {
   const auto& record = start.record;
   const auto kind = parseFileSystemName(record.fileSystemName).value_or(FileSystemKind::Unknown);
-  const basic::ScanInput input{record.devicePath, kind, record.firstSector, record.endSector};
+  const basic::ScanInput input{record.devicePath, kind, record.firstSector, record.endSector, m_codePage->codePage()};
   std::shared_ptr<basic::BasicSearch> engine = makeEngine(input);
   if (!engine || m_scanWorker->busy()) {
     if (!engine) CMsgStand(this).exec();

@@ -12,6 +12,7 @@
 
 namespace dravel::app {
 
+class CodePageChoice;
 class ResultBrowser;
 class ResultCommands;
 class ResultTreeView;
@@ -43,6 +44,7 @@ class CBasicSearch : public SearchFrame {
   [[nodiscard]] ResultBrowser& resultBrowser() const { return *m_browser; }
   [[nodiscard]] ResultCommands& resultCommands() const { return *m_commands; }
   [[nodiscard]] ScanProgressPanel& scanProgress() const { return *m_progress; }
+  [[nodiscard]] CodePageChoice* codePageChoice() const { return m_codePage; }
   // Set when the last scan ended with Root and at most an empty orphan folder.
   [[nodiscard]] bool nothingFound() const { return m_nothingFound; }
 
@@ -62,6 +64,7 @@ class CBasicSearch : public SearchFrame {
   std::unique_ptr<ResultCommands> m_commands;
   ScanProgressPanel* m_progress = nullptr;
   ScanDisplay m_display;
+  CodePageChoice* m_codePage = nullptr;
   std::shared_ptr<basic::BasicSearch> m_engine;
   bool m_nothingFound = false;
   // Last: it goes first, so that nothing it posted outlives what it reports to.

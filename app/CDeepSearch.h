@@ -25,6 +25,7 @@ class SectorRangeControl;
 
 namespace dravel::app {
 
+class CodePageChoice;
 class ResultBrowser;
 class ResultCommands;
 class ResultTreeView;
@@ -51,6 +52,7 @@ class CDeepSearch : public SearchFrame {
   static void setEngineFactory(EngineFactory factory);
 
   [[nodiscard]] QComboBox* fileSystemChoice() const { return m_fileSystem; }
+  [[nodiscard]] CodePageChoice* codePageChoice() const { return m_codePage; }
   [[nodiscard]] controls::SectorRangeControl* rangeControl() const { return m_range; }
   [[nodiscard]] const std::optional<partitions::DeepScanStart>& lastDeepStart() const { return m_lastDeepStart; }
   [[nodiscard]] ResultTreeView& resultView() const { return *m_view; }
@@ -85,6 +87,7 @@ class CDeepSearch : public SearchFrame {
   void stageSeen(basic::ScanStage stage);
 
   QComboBox* m_fileSystem = nullptr;
+  CodePageChoice* m_codePage = nullptr;
   controls::SectorRangeControl* m_range = nullptr;
   QLabel* m_loadingTree = nullptr;
   QProgressBar* m_loadingTreeBar = nullptr;
