@@ -79,7 +79,8 @@ MftRecordBuilder& MftRecordBuilder::residentData(std::size_t length, std::u16str
 }
 
 MftRecordBuilder& MftRecordBuilder::nonResidentData(std::uint64_t realSize, const std::vector<std::uint8_t>& pairs,
-                                                    std::u16string_view streamName, std::uint64_t startingVcn) {
+                                                    std::u16string_view streamName, std::uint64_t startingVcn,
+                                                    std::optional<std::uint64_t> allocatedSize) {
   std::vector<std::uint8_t> a(64);
   const std::size_t pairsOffset = align8(64 + streamName.size() * 2);
   putLe(a, 0, 0x80, 4);
@@ -89,7 +90,7 @@ MftRecordBuilder& MftRecordBuilder::nonResidentData(std::uint64_t realSize, cons
   putLe(a, 14, m_nextId, 2);
   putLe(a, 16, startingVcn, 8);
   putLe(a, 32, pairsOffset, 2);
-  putLe(a, 40, (realSize + 4095) / 4096 * 4096, 8);
+  putLe(a, 40, allocatedSize.value_or(realSize / 4096 * 4096 + (realSize % 4096 != 0 ? 4096 : 0)), 8);
   putLe(a, 48, realSize, 8);
   putLe(a, 56, realSize, 8);
   putName(a, 64, streamName);

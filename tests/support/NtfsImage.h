@@ -42,8 +42,10 @@ class MftRecordBuilder {
   MftRecordBuilder& fileName(const FileNameFields& fields);
   MftRecordBuilder& fileName(std::uint32_t parent, std::u16string name, std::uint8_t nameSpace = 1);
   MftRecordBuilder& residentData(std::size_t length, std::u16string_view streamName = {});
+  // The allocated size is the real size rounded up to 4 KiB unless given.
   MftRecordBuilder& nonResidentData(std::uint64_t realSize, const std::vector<std::uint8_t>& pairs,
-                                    std::u16string_view streamName = {}, std::uint64_t startingVcn = 0);
+                                    std::u16string_view streamName = {}, std::uint64_t startingVcn = 0,
+                                    std::optional<std::uint64_t> allocatedSize = std::nullopt);
   MftRecordBuilder& attributeList(const std::vector<ListEntry>& entries);
   // Bytes taken as a whole attribute, header included, unchecked.
   MftRecordBuilder& raw(const std::vector<std::uint8_t>& attribute);
