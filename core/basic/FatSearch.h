@@ -16,6 +16,7 @@
 
 #include "BasicSearch.h"
 #include "common/Expected.h"
+#include "fat/DirectoryChains.h"
 #include "fat/DirectoryClusters.h"
 #include "fat/FatVolume.h"
 #include "results/FolderTable.h"
@@ -80,6 +81,7 @@ class FatSearch : public BasicSearch {
                        std::stop_token populationStop, ListingSink& sink);
 
   std::vector<fat::FatVolume> m_volumes;
+  std::vector<fat::DirectoryChains> m_directoryChains;  // by volume index, as m_volumes
 };
 
 [[nodiscard]] std::unique_ptr<BasicSearch> makeFatSearch(const ScanInput& input, SourceFactory sources);

@@ -38,6 +38,14 @@ std::optional<std::uint32_t> ClusterChain::next() {
   return cluster;
 }
 
+void appendCluster(std::vector<ClusterRun>& runs, std::uint64_t cluster) {
+  if (!runs.empty() && runs.back().first + runs.back().count == cluster) {
+    ++runs.back().count;
+  } else {
+    runs.push_back({cluster, 1});
+  }
+}
+
 std::vector<std::uint32_t> chainClusters(FatTable& table, std::uint64_t first, ChainLimit limit, std::stop_token stop,
                                          ChainEnd* end) {
   std::vector<std::uint32_t> clusters;

@@ -58,6 +58,15 @@ class ClusterChain {
   std::unordered_set<std::uint32_t> m_seen;
 };
 
+// Consecutive clusters of a chain, joined.
+struct ClusterRun {
+  std::uint64_t first = 0;
+  std::uint64_t count = 0;
+};
+
+// Adds `cluster` to the runs, joining it to the last one when it follows it.
+void appendCluster(std::vector<ClusterRun>& runs, std::uint64_t cluster);
+
 // Every cluster of the chain from `first`, as far as it goes.
 [[nodiscard]] std::vector<std::uint32_t> chainClusters(FatTable& table, std::uint64_t first, ChainLimit limit,
                                                        std::stop_token stop = {}, ChainEnd* end = nullptr);

@@ -14,14 +14,6 @@ namespace {
 // A chain longer than this shows the gathering line while it is followed.
 constexpr std::uint64_t kGatheringClusters = 4096;
 
-void appendCluster(std::vector<ClusterRun>& runs, std::uint64_t cluster) {
-  if (!runs.empty() && runs.back().first + runs.back().count == cluster) {
-    ++runs.back().count;
-  } else {
-    runs.push_back({cluster, 1});
-  }
-}
-
 // The smallest entry values that mark a chain's end (FAT32: in the low 28
 // bits). Other entries that name no cluster (free, bad) end a walk too, but
 // say nothing about where the file ends.

@@ -9,17 +9,13 @@
 #include <stop_token>
 #include <vector>
 
+#include "ClusterChain.h"
 #include "FatVolume.h"
 #include "results/ContentLocator.h"
 #include "results/RecoveredResult.h"
 #include "storage/SectorSource.h"
 
 namespace dravel::fat {
-
-struct ClusterRun {
-  std::uint64_t first = 0;
-  std::uint64_t count = 0;
-};
 
 enum class ClusterSource { FirstFat, SecondFat, Consecutive };
 

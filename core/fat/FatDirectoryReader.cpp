@@ -32,16 +32,21 @@ void appendRange(std::vector<std::uint64_t>& sectors, std::uint64_t from, std::u
 }  // namespace
 
 std::vector<std::uint64_t> directorySectors(const FatVolume& volume, storage::SectorSource& source,
-                                            std::uint64_t folderId, std::stop_token populationStop) {
+                                            std::uint64_t folderId, std::stop_token populationStop,
+                                            DirectoryChains* chains) {
   std::vector<std::uint64_t> sectors;
   if (folderId == 0 && !volume.fat32) {
     appendRange(sectors, volume.record.rootStartSec, volume.record.rootSec, volume.endSector);
     return sectors;
   }
   const std::uint64_t first = folderId == 0 ? volume.rootCluster() : folderId;
-  FatTable fat(volume, source, volume.record.firstFat);
-  for (const std::uint32_t cluster : chainClusters(fat, first, directoryChainLimit(volume), populationStop)) {
-    appendRange(sectors, *volume.clusterSector(cluster), volume.record.spc, volume.endSector);
+  DirectoryChains once;
+  const auto runs = (chains != nullptr ? *chains : once).runs(volume, source, first, std::move(populationStop));
+  // A run's clusters are consecutive, and so are their sectors.
+  for (const ClusterRun& run : runs) {
+    if (const auto start = volume.clusterSector(run.first)) {
+      appendRange(sectors, *start, run.count * volume.record.spc, volume.endSector);
+    }
   }
   return sectors;
 }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "DirectoryChains.h"
 #include "FatDirectoryEntry.h"
 #include "FatVolume.h"
 #include "storage/SectorSource.h"
@@ -19,9 +20,11 @@ namespace dravel::fat {
 // The sectors of a directory in reading order: for the root (`folderId` 0)
 // the fixed root area on FAT16 or the root cluster's chain on FAT32;
 // otherwise the chain from `folderId`, at most a directory's largest size.
-// Only sectors inside the volume.
+// Only sectors inside the volume. With `chains`, each chain is walked once
+// and taken from there afterwards.
 [[nodiscard]] std::vector<std::uint64_t> directorySectors(const FatVolume& volume, storage::SectorSource& source,
-                                                          std::uint64_t folderId, std::stop_token populationStop);
+                                                          std::uint64_t folderId, std::stop_token populationStop,
+                                                          DirectoryChains* chains = nullptr);
 
 enum class EndMarkerRule {
   EndsSector,     // the FAT16 root area when listing: later sectors are still read

@@ -93,12 +93,18 @@ TEST(CliBasic, StopAfterOneBlockPrintsThePartialResult) {
   }
 }
 
-TEST(CliBasic, EscapesTabsNewlinesAndBackslashesInNames) {
+TEST(CliBasic, EscapesEveryControlCharacterInNames) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain name.txt", "plain name.txt"},
       {"a\tb", "a\\tb"},
       {"line\nbreak", "line\\nbreak"},
       {"back\\slash", "back\\\\slash"},
+      {"\x1B[2Jclear", "\\x1B[2Jclear"},
+      {"cr\rdel\x7F", "cr\\x0Ddel\\x7F"},
+      {std::string("nul\0one\x01", 8), "nul\\x00one\\x01"},
+      // U+009B, a one-character escape sequence; U+00A0 and "é" are text.
+      {"csi\u009B2J nbsp\u00A0 caf\u00E9", "csi\\xC2\\x9B2J nbsp\u00A0 caf\u00E9"},
+      {"cut\xC2", "cut\xC2"},
   };
   for (const auto& [name, field] : cases) EXPECT_EQ(cli::escapeField(name), field);
 }
