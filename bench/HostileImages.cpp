@@ -78,7 +78,8 @@ struct Volume {
 
 // Folder k at cluster 3 + 2k, its file at 4 + 2k; the root (cluster 2) holds folder 0.
 void writeNested(const std::filesystem::path& file, std::uint64_t folders) {
-  Volume v(2 * folders + 2000);
+  // About 33 MB at 20,000 folders, as on the disk this was first seen on.
+  Volume v(std::max<std::uint64_t>(2 * folders + 2000, 66000));
   DirectoryWriter root(v.image, v.image.rootSectors());
   for (std::uint64_t k = 0; k < folders; ++k) {
     const auto cluster = static_cast<std::uint32_t>(3 + 2 * k);

@@ -128,7 +128,7 @@ void FatSearch::addVolume(storage::SectorSource& source, const fat::FatVolume& v
 // stopped scan found under the root keep their names.
 void FatSearch::nameRootLevelRows(storage::SectorSource& source, VolumeIndex index, results::FolderTable& table) {
   const fat::FatVolume& volume = m_volumes[index];
-  const auto sectors = fat::directorySectors(volume, source, rootId(), {}, &m_directoryChains[index]);
+  fat::DirectorySectors sectors(volume, source, rootId(), {}, &m_directoryChains[index]);
   const auto names = fat::subfolderNames(source, sectors, volume.fat32, fat::EndMarkerRule::EndsSector, {});
   for (auto& row : table.rows()) {
     if (row.parent != results::kFatRootId) break;  // sorted by parent: the root's rows come first
@@ -181,7 +181,7 @@ void FatSearch::nameChildrenOf(storage::SectorSource& source, NodeId node, Volum
   if (folder != nullptr && folder->selfId == results::kOrphanFolderId) return;
   const std::uint64_t listedId = folder != nullptr ? folder->selfId : rootId();
   const fat::FatVolume& volume = m_volumes[index];
-  const auto sectors = fat::directorySectors(volume, source, listedId, populationStop, &m_directoryChains[index]);
+  fat::DirectorySectors sectors(volume, source, listedId, populationStop, &m_directoryChains[index]);
   auto names = fat::subfolderNames(source, sectors, volume.fat32, fat::EndMarkerRule::EndsDirectory, populationStop);
   for (const NodeId child : m_tree.node(node).children) {
     if (names.empty()) break;
@@ -217,7 +217,7 @@ void FatSearch::listFiles(NodeId node, std::stop_token populationStop, ListingSi
 void FatSearch::listVolumeFiles(storage::SectorSource& source, VolumeIndex index, std::uint64_t folderId,
                                 std::stop_token populationStop, ListingSink& sink) {
   const fat::FatVolume& volume = m_volumes[index];
-  const auto sectors = fat::directorySectors(volume, source, folderId, populationStop, &m_directoryChains[index]);
+  fat::DirectorySectors sectors(volume, source, folderId, populationStop, &m_directoryChains[index]);
   // The FAT16 root area is listed to its end: an end marker ends only its sector.
   const auto rule = folderId == rootId() && !volume.fat32 ? fat::EndMarkerRule::EndsSector
                                                           : fat::EndMarkerRule::EndsDirectory;

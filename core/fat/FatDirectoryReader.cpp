@@ -1,5 +1,7 @@
 #include "FatDirectoryReader.h"
 
+#include <algorithm>
+
 #include "ClusterChain.h"
 
 namespace dravel::fat {
@@ -25,43 +27,73 @@ SectorEnd readSectorEntries(ByteView sector, bool fat32, EndMarkerRule rule, con
   return SectorEnd::Continue;
 }
 
-void appendRange(std::vector<std::uint64_t>& sectors, std::uint64_t from, std::uint64_t count, std::uint64_t end) {
-  for (std::uint64_t s = from; s < end && s - from < count; ++s) sectors.push_back(s);
-}
-
 }  // namespace
 
-std::vector<std::uint64_t> directorySectors(const FatVolume& volume, storage::SectorSource& source,
-                                            std::uint64_t folderId, std::stop_token populationStop,
-                                            DirectoryChains* chains) {
-  std::vector<std::uint64_t> sectors;
-  if (folderId == 0 && !volume.fat32) {
-    appendRange(sectors, volume.record.rootStartSec, volume.record.rootSec, volume.endSector);
-    return sectors;
-  }
-  const std::uint64_t first = folderId == 0 ? volume.rootCluster() : folderId;
-  DirectoryChains once;
-  const auto runs = (chains != nullptr ? *chains : once).runs(volume, source, first, std::move(populationStop));
-  // A run's clusters are consecutive, and so are their sectors.
-  for (const ClusterRun& run : runs) {
-    if (const auto start = volume.clusterSector(run.first)) {
-      appendRange(sectors, *start, run.count * volume.record.spc, volume.endSector);
-    }
-  }
-  return sectors;
+DirectorySectors::DirectorySectors(const FatVolume& volume, storage::SectorSource& source, std::uint64_t folderId,
+                                   std::stop_token populationStop, DirectoryChains* chains)
+    : m_volume(&volume),
+      m_source(&source),
+      m_first(folderId == 0 ? volume.rootCluster() : folderId),
+      m_stop(std::move(populationStop)),
+      m_chains(chains != nullptr ? chains : &m_own) {
+  if (folderId != 0 || volume.fat32) return;
+  // The FAT16 root area.
+  const std::uint64_t start = volume.record.rootStartSec;
+  for (std::uint64_t s = start; s < volume.endSector && s - start < volume.record.rootSec; ++s) m_sectors.push_back(s);
+  m_complete = true;
 }
 
-bool readDirectoryEntries(storage::SectorSource& source, const std::vector<std::uint64_t>& sectors, bool fat32,
-                          EndMarkerRule rule, std::stop_token populationStop, const EntryVisitor& visit) {
-  for (std::size_t i = 0; i < sectors.size(); ++i) {
-    const auto buffer = storage::readSector(source, sectors[i]);
+// Follows the chain further, at least twice as far as taken so far, and
+// adds the sectors of the clusters it found. False when it found none.
+bool DirectorySectors::grow() {
+  const std::uint64_t wanted = std::max<std::uint64_t>(m_clustersTaken + 1, 2 * m_clustersTaken);
+  const WalkedChain& walked = m_chains->follow(*m_volume, *m_source, m_first, wanted, m_stop);
+  const std::uint64_t spc = m_volume->record.spc;
+  const std::uint64_t before = m_clustersTaken;
+  for (; m_clustersTaken < walked.clusters && m_run < walked.runs.size(); ++m_clustersTaken) {
+    const ClusterRun& run = walked.runs[m_run];
+    // A chain's clusters begin inside the volume; a last cluster may run past its end.
+    if (const auto first = m_volume->clusterSector(run.first + m_inRun)) {
+      for (std::uint64_t s = *first; s < m_volume->endSector && s - *first < spc; ++s) m_sectors.push_back(s);
+    }
+    if (++m_inRun == run.count) {
+      ++m_run;
+      m_inRun = 0;
+    }
+  }
+  if (walked.complete && m_clustersTaken >= walked.clusters) m_complete = true;
+  return m_clustersTaken > before;
+}
+
+std::optional<std::uint64_t> DirectorySectors::at(std::size_t index) {
+  while (index >= m_sectors.size() && !m_complete) {
+    if (!grow()) m_complete = true;
+  }
+  if (index >= m_sectors.size()) return std::nullopt;
+  return m_sectors[index];
+}
+
+std::vector<std::uint64_t> DirectorySectors::all() {
+  while (!m_complete) {
+    if (!grow()) m_complete = true;
+  }
+  return m_sectors;
+}
+
+bool readDirectoryEntries(storage::SectorSource& source, DirectorySectors& sectors, bool fat32, EndMarkerRule rule,
+                          std::stop_token populationStop, const EntryVisitor& visit) {
+  for (std::size_t i = 0;; ++i) {
+    const auto sector = sectors.at(i);
+    if (!sector) return true;
+    const auto buffer = storage::readSector(source, *sector);
     if (!buffer) return true;
     // A long name that began in an earlier sector of this directory: the
     // directory's own earlier sectors, which after a cluster boundary are
     // not the sectors just before on the disk.
     const PreviousSector previous = [&](std::size_t stepsBack) -> std::optional<SectorBuffer> {
       if (stepsBack > i) return std::nullopt;
-      return storage::readSector(source, sectors[i - stepsBack]);
+      const auto earlier = sectors.at(i - stepsBack);
+      return earlier ? storage::readSector(source, *earlier) : std::nullopt;
     };
     switch (readSectorEntries(ByteView(*buffer), fat32, rule, previous, populationStop, visit)) {
       case SectorEnd::Continue: break;
@@ -69,13 +101,11 @@ bool readDirectoryEntries(storage::SectorSource& source, const std::vector<std::
       case SectorEnd::Stopped: return false;
     }
   }
-  return true;
 }
 
 std::unordered_map<std::uint32_t, FolderName> subfolderNames(storage::SectorSource& source,
-                                                             const std::vector<std::uint64_t>& sectors, bool fat32,
-                                                             EndMarkerRule rule,
-                                                             std::stop_token populationStop) {
+                                                             DirectorySectors& sectors, bool fat32,
+                                                             EndMarkerRule rule, std::stop_token populationStop) {
   std::unordered_map<std::uint32_t, FolderName> names;
   readDirectoryEntries(source, sectors, fat32, rule, populationStop,
                        [&names](const DirectoryEntry& entry, const std::string& name) {

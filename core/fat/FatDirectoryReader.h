@@ -6,6 +6,7 @@
 #include <stop_token>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,11 +21,36 @@ namespace dravel::fat {
 // The sectors of a directory in reading order: for the root (`folderId` 0)
 // the fixed root area on FAT16 or the root cluster's chain on FAT32;
 // otherwise the chain from `folderId`, at most a directory's largest size.
-// Only sectors inside the volume. With `chains`, each chain is walked once
-// and taken from there afterwards.
-[[nodiscard]] std::vector<std::uint64_t> directorySectors(const FatVolume& volume, storage::SectorSource& source,
-                                                          std::uint64_t folderId, std::stop_token populationStop,
-                                                          DirectoryChains* chains = nullptr);
+// Only sectors inside the volume. The chain is followed as the sectors are
+// asked for, so a directory that ends early costs no more than what was
+// read of it; with `chains`, each part of a chain is followed once.
+class DirectorySectors {
+ public:
+  DirectorySectors(const FatVolume& volume, storage::SectorSource& source, std::uint64_t folderId,
+                   std::stop_token populationStop, DirectoryChains* chains = nullptr);
+  // A directory at these sectors.
+  explicit DirectorySectors(std::vector<std::uint64_t> sectors) : m_sectors(std::move(sectors)), m_complete(true) {}
+
+  // Sector `index` of the directory; nullopt past its end.
+  [[nodiscard]] std::optional<std::uint64_t> at(std::size_t index);
+  // Every sector, the whole chain followed.
+  [[nodiscard]] std::vector<std::uint64_t> all();
+
+ private:
+  bool grow();
+
+  const FatVolume* m_volume = nullptr;
+  storage::SectorSource* m_source = nullptr;
+  std::uint64_t m_first = 0;
+  std::stop_token m_stop;
+  DirectoryChains* m_chains = nullptr;
+  DirectoryChains m_own;  // without a shared one
+  std::vector<std::uint64_t> m_sectors;
+  bool m_complete = false;
+  std::uint64_t m_clustersTaken = 0;  // clusters whose sectors are in m_sectors
+  std::size_t m_run = 0;              // where the next cluster lies in the walked runs
+  std::uint64_t m_inRun = 0;
+};
 
 enum class EndMarkerRule {
   EndsSector,     // the FAT16 root area when listing: later sectors are still read
@@ -39,8 +65,8 @@ using EntryVisitor = std::function<void(const DirectoryEntry& entry, const std::
 // ends at an unreadable sector (what was read stands), at an end marker as
 // `rule` says, or when the population stop is raised (checked per entry).
 // False when the population stop ended it.
-bool readDirectoryEntries(storage::SectorSource& source, const std::vector<std::uint64_t>& sectors, bool fat32,
-                          EndMarkerRule rule, std::stop_token populationStop, const EntryVisitor& visit);
+bool readDirectoryEntries(storage::SectorSource& source, DirectorySectors& sectors, bool fat32, EndMarkerRule rule,
+                          std::stop_token populationStop, const EntryVisitor& visit);
 
 struct FolderName {
   std::string name;
@@ -51,8 +77,9 @@ struct FolderName {
 // live entry wins over a deleted one naming the same cluster: a deleted
 // folder's cluster is free to be reused by a folder made later. Otherwise a
 // later entry replaces an earlier one. File entries name no folders.
-[[nodiscard]] std::unordered_map<std::uint32_t, FolderName> subfolderNames(
-    storage::SectorSource& source, const std::vector<std::uint64_t>& sectors, bool fat32, EndMarkerRule rule,
-    std::stop_token populationStop);
+[[nodiscard]] std::unordered_map<std::uint32_t, FolderName> subfolderNames(storage::SectorSource& source,
+                                                                         DirectorySectors& sectors, bool fat32,
+                                                                         EndMarkerRule rule,
+                                                                         std::stop_token populationStop);
 
 }  // namespace dravel::fat
