@@ -50,16 +50,20 @@ bool DirectorySectors::grow() {
   const WalkedChain& walked = m_chains->follow(*m_volume, *m_source, m_first, wanted, m_stop);
   const std::uint64_t spc = m_volume->record.spc;
   const std::uint64_t before = m_clustersTaken;
-  for (; m_clustersTaken < walked.clusters && m_run < walked.runs.size(); ++m_clustersTaken) {
+  // A longer walk repeats the shorter one and may lengthen its last run.
+  while (m_clustersTaken < walked.clusters && m_run < walked.runs.size()) {
     const ClusterRun& run = walked.runs[m_run];
+    if (m_inRun >= run.count) {
+      ++m_run;
+      m_inRun = 0;
+      continue;
+    }
     // A chain's clusters begin inside the volume; a last cluster may run past its end.
     if (const auto first = m_volume->clusterSector(run.first + m_inRun)) {
       for (std::uint64_t s = *first; s < m_volume->endSector && s - *first < spc; ++s) m_sectors.push_back(s);
     }
-    if (++m_inRun == run.count) {
-      ++m_run;
-      m_inRun = 0;
-    }
+    ++m_inRun;
+    ++m_clustersTaken;
   }
   if (walked.complete && m_clustersTaken >= walked.clusters) m_complete = true;
   return m_clustersTaken > before;
