@@ -135,7 +135,8 @@ void CBasicSearch::showFolders(const QList<InsertedFolder>& folders) {
 // from the engine's final tree, and the result phase selects Root, which
 // starts its listing.
 void CBasicSearch::scanEnded() {
-  m_nothingFound = m_outcome.nothingFound;
+  // A device that went away found nothing for another reason than an empty medium.
+  m_nothingFound = m_outcome.nothingFound && m_outcome.end != ScanEnd::DeviceUnavailable && m_failure.empty();
   m_engine->readTree([this](const results::ResultTree& tree) { m_view->rebuild(tree); });
   activity().scanRunning = false;
 

@@ -5,8 +5,9 @@
 # partition each, at two fill levels (a quarter and all of ~20,000 files in
 # ~1,000 folders), warms the page cache, then times `dravel-cli basic` on
 # each against `dd bs=1M` over the partition's bytes in the same run.
-# Targets: FAT at most 1.3x the raw read; NTFS (which reads only the MFT)
-# faster than the raw read; peak memory below 200 MiB. The two fill levels
+# Targets: FAT at most 1.2x the raw read; NTFS (which reads only the MFT)
+# faster than the raw read and than The Sleuth Kit's fls -r over the same
+# partition (when sleuthkit is installed); peak memory below 200 MiB. The two fill levels
 # show the cost growing with the number of files, not with its square.
 #
 # Needs dosfstools, mtools, ntfs-3g (mkntfs and a FUSE mount, so root),
@@ -82,9 +83,11 @@ run_one() {  # LABEL IMAGE
   raw=$(measure dd if="$2" of=/dev/null bs=1M skip=1 count=$((part_sectors / 2048)))
   scan=$(measure "$cli" --images-only --image "$2" basic 0 1)
   lines=$("$cli" --images-only --image "$2" basic 0 1 | wc -l)
-  set -- "$1" $raw $scan "$lines"
-  awk -v l="$1" -v r="$2" -v s="$4" -v m="$5" -v n="$6" 'BEGIN {
-    printf "%-14s %8d lines  dd %6.2f s  basic %6.2f s  ratio %5.2f  peak %6.1f MiB\n", l, n, r, s, (r > 0 ? s / r : 0), m / 1024 }'
+  fls_time=-
+  if command -v fls >/dev/null; then fls_time=$(measure fls -r -p -o "$part_start" "$2" | cut -d' ' -f1); fi
+  set -- "$1" $raw $scan "$lines" "$fls_time"
+  awk -v l="$1" -v r="$2" -v s="$4" -v m="$5" -v n="$6" -v f="$7" 'BEGIN {
+    printf "%-14s %8d lines  dd %6.2f s  basic %6.2f s  ratio %5.2f  peak %6.1f MiB  fls -r %s s\n", l, n, r, s, (r > 0 ? s / r : 0), m / 1024, f }'
 }
 
 # Images already in WORK_DIR are reused (delete them to rebuild).

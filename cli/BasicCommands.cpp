@@ -29,9 +29,9 @@ constexpr const char* kSameDriveMessage =
     "Please select only different drive to save the recovered data. Saving data in same drive/volume (from which "
     "you are trying to recover data) may cause overwriting and your data may be lost forever. ";
 
-std::unique_ptr<basic::BasicSearch> basicSearchOf(const partitions::SelectionRecord& record) {
+std::unique_ptr<basic::BasicSearch> basicSearchOf(const Session& s, const partitions::SelectionRecord& record) {
   const auto kind = parseFileSystemName(record.fileSystemName).value_or(FileSystemKind::Unknown);
-  basic::ScanInput input{record.devicePath, kind, record.firstSector, record.endSector};
+  basic::ScanInput input{record.devicePath, kind, record.firstSector, record.endSector, s.oemCodePage};
   auto search = basic::BasicSearch::create(input);
   if (!search) throw Failure{"Basic Search does not read " + record.fileSystemName};
   return search;
@@ -72,7 +72,7 @@ int commandBasic(Session& s, std::vector<std::string> args, std::ostream& out, s
   if (args.size() != 2) throw UsageError{"basic takes a disk and a partition number, or --volume LETTER"};
   const auto start = scanStartFor(s, args, storage::RecoveryMode::Basic, true);
   const auto& record = start.record;
-  auto search = basicSearchOf(record);
+  auto search = basicSearchOf(s, record);
   ScanContext context({}, nullptr, stopAfter);
   basic::ScanProgress quiet;
   const auto outcome = search->run(context, quiet);
@@ -102,7 +102,7 @@ int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, st
     case platform::DestinationProblem::OnSourceDrive: throw Failure{kSameDriveMessage};
     case platform::DestinationProblem::None: break;
   }
-  auto search = basicSearchOf(record);
+  auto search = basicSearchOf(s, record);
   ScanContext context;
   basic::ScanProgress quiet;
   const auto outcome = search->run(context, quiet);

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "Commands.h"
+#include "common/CodePages.h"
+#include "common/Text.h"
 #include "partitions/DriveListing.h"
 #include "platform/DeviceNamespace.h"
 #include "platform/DeviceOptions.h"
@@ -49,9 +51,11 @@ constexpr std::array kCommands{
 };
 
 std::string usageText() {
-  std::string text = "usage: dravel-cli [--image FILE]... [--images-only] [--mode MODE] COMMAND [ARGS]\n";
+  std::string text =
+      "usage: dravel-cli [--image FILE]... [--images-only] [--mode MODE] [--code-page N] COMMAND [ARGS]\n";
   for (const auto& command : kCommands) text += command.usage;
   text += "MODE is basic (default), deep, photo, video or signature.\n";
+  text += "N is the code page FAT 8.3 names were written in: 850 (default), 437, 852, 866, ...\n";
   return text;
 }
 
@@ -71,14 +75,33 @@ storage::RecoveryMode modeNamed(const std::string& mode) {
   throw UsageError{"unknown mode '" + mode + "'"};
 }
 
+std::uint16_t codePageNamed(const std::string& text) {
+  const auto number = parseUnsigned(text);
+  if (!number || *number > UINT16_MAX || !isKnownCodePage(static_cast<std::uint16_t>(*number))) {
+    std::string known;
+    for (const auto page : knownCodePages()) known += (known.empty() ? "" : ", ") + std::to_string(page);
+    throw UsageError{"unknown code page '" + text + "' (known: " + known + ")"};
+  }
+  return static_cast<std::uint16_t>(*number);
+}
+
 int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const auto parsed = platform::parseDeviceOptions(args);
   if (!parsed.error.empty()) throw UsageError{parsed.error};
   std::vector<std::string> rest = parsed.rest;
   std::string mode = "basic";
-  if (rest.size() >= 2 && rest[0] == "--mode") {
-    mode = rest[1];
-    rest.erase(rest.begin(), rest.begin() + 2);
+  std::uint16_t codePage = kDefaultOemCodePage;
+  for (bool more = true; more && rest.size() >= 2;) {
+    more = false;
+    if (rest[0] == "--mode") {
+      mode = rest[1];
+      rest.erase(rest.begin(), rest.begin() + 2);
+      more = true;
+    } else if (rest[0] == "--code-page") {
+      codePage = codePageNamed(rest[1]);
+      rest.erase(rest.begin(), rest.begin() + 2);
+      more = true;
+    }
   }
   if (rest.empty()) throw UsageError{"no command"};
   const std::string name = rest[0];
@@ -93,6 +116,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   Session s;
   s.mode = modeNamed(mode);
   s.modeName = storage::recoveryModeName(s.mode);
+  s.oemCodePage = codePage;
   s.devices = std::make_shared<platform::DeviceNamespace>(parsed.options);
   platform::setCurrentDevices(s.devices);
   for (const auto& problem : s.devices->problems()) err << "dravel-cli: warning: " << problem << '\n';

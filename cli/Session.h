@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/CodePages.h"
 #include "partitions/DiskTable.h"
 #include "partitions/ScanStart.h"
 #include "platform/DeviceNamespace.h"
@@ -34,6 +35,7 @@ struct Session {
   storage::EnumerationState state;
   storage::RecoveryMode mode = storage::RecoveryMode::Basic;
   std::string modeName;
+  std::uint16_t oemCodePage = kDefaultOemCodePage;  // --code-page: how FAT 8.3 names are read
 };
 
 // "3" or "Disk3"; UsageError naming `what` otherwise.

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "ScanProgress.h"
+#include "common/CodePages.h"
 #include "common/FileSystemKind.h"
 #include "common/ScanContext.h"
 #include "results/ContentRow.h"
@@ -33,6 +34,8 @@ struct ScanInput {
   FileSystemKind fileSystem = FileSystemKind::Unknown;
   std::uint64_t firstSector = 0;
   std::uint64_t endSector = 0;  // one past the last sector
+  // FAT: the code page 8.3 names are read in (the writing system's).
+  std::uint16_t oemCodePage = kDefaultOemCodePage;
 };
 
 // How a scan ended. The windows and the command line choose what to say.

@@ -15,39 +15,6 @@ using results::FolderRecord;
 using results::NodeId;
 using results::VolumeIndex;
 
-namespace {
-
-// Provisional names from the scan contain this; such folders are expanded
-// once while the tree is built, so their children get names too.
-constexpr const char* kProvisionalNameMark = "DIR";
-constexpr std::uint32_t kDirectoryAttributes = fat::kAttrDirectory;
-
-void addOrphanRow(results::FolderTable& table) {
-  results::FolderRow row;
-  row.name = results::kOrphanFolderName;
-  row.self = results::kOrphanFolderId;
-  row.parent = results::kFatRootId;
-  row.time = results::currentFatTimeWord();
-  row.attr = kDirectoryAttributes;
-  table.add(std::move(row));
-}
-
-// A directory cluster as a row of the folder table, named "DIR" and its row number.
-results::FolderRow rowOf(const fat::DirectoryHit& hit, std::size_t rowNumber) {
-  results::FolderRow row;
-  row.name = strprintf("DIR%llu", static_cast<unsigned long long>(rowNumber));
-  row.sector = hit.sector;
-  row.self = hit.self;
-  row.parent = hit.parent;
-  row.date = hit.date;
-  row.time = hit.time;
-  row.size = hit.size;
-  row.attr = hit.attributes;
-  return row;
-}
-
-}  // namespace
-
 Expected<fat::FatVolume, GeometryFailure> findFatGeometry(storage::SectorSource& source, FileSystemKind kind,
                                                           storage::SectorRange range, ScanContext& context,
                                                           ScanProgress& progress) {
@@ -73,92 +40,34 @@ std::unique_ptr<BasicSearch> makeFatSearch(const ScanInput& input, SourceFactory
 ScanOutcome FatSearch::scanAndBuild(ScanContext& context, ScanProgress& progress) {
   m_tree.clear();
   m_volumes.clear();
+  m_extraClusters.clear();
+  m_orphanFragments.clear();
   m_directoryChains.clear();
   ScanOutcome outcome;
   const auto source = openSource();
   if (!source) return ScanOutcome::endedWith(ScanEnd::DeviceUnavailable);
   const storage::SectorRange range{input().firstSector, input().endSector};
-  const auto volume = findFatGeometry(*source, input().fileSystem, range, context, progress);
+  auto volume = findFatGeometry(*source, input().fileSystem, range, context, progress);
   if (!volume) return ScanOutcome::endedWith(volume.error().end, volume.error().why);
-  std::vector<fat::DirectoryHit> directories;
-  outcome.end = scanDirectories(*source, *volume, directories, context, progress);
+  volume->oemCodePage = input().oemCodePage;
+  FatScanFindings findings;
+  outcome.end = scanDirectories(*source, *volume, findings, context, progress);
   if (outcome.end == ScanEnd::DeviceUnavailable) return outcome;
-  addVolume(*source, *volume, directories, context, progress);
+  addVolume(*source, *volume, findings, context, progress);
   return outcome;
 }
 
 ScanEnd FatSearch::scanDirectories(storage::SectorSource& source, const fat::FatVolume& volume,
-                                   std::vector<fat::DirectoryHit>& directories, ScanContext& context,
-                                   ScanProgress& progress) {
+                                   FatScanFindings& findings, ScanContext& context, ScanProgress& progress) {
   const std::uint64_t start = volume.dataStart();
   const std::uint64_t end = volume.endSector;
   progress.stage(ScanStage::Scanning);
   progress.total(end, start, end);
   if (volume.record.spc == 0) return ScanEnd::Completed;
-  fat::DirectoryClusterCandidates candidates(volume, directories);
-  const std::array<storage::BlockVisitor*, 1> visitors{&candidates};
+  fat::DirectoryClusterCandidates directories(volume, findings.directories);
+  fat::DirectorySectorCandidates entrySectors(volume, findings.entrySectors);
+  const std::array<storage::BlockVisitor*, 2> visitors{&directories, &entrySectors};
   return storage::scanBlocks(source, {start, end}, visitors, context);
-}
-
-void FatSearch::addVolume(storage::SectorSource& source, const fat::FatVolume& volume,
-                          const std::vector<fat::DirectoryHit>& directories, ScanContext& context,
-                          ScanProgress& progress) {
-  const auto index = static_cast<VolumeIndex>(m_volumes.size());
-  m_volumes.push_back(volume);
-  m_directoryChains.emplace_back();
-  results::FolderTable table(index);
-  if (index == 0) addOrphanRow(table);
-  for (const auto& hit : directories) table.add(rowOf(hit, table.rowCount()));
-  progress.stage(ScanStage::SearchingLost);
-  table.sortBySelf();
-  table.markOrphans(rootId(), m_tree);
-  table.sortByParent();
-  nameRootLevelRows(source, index, table);
-  progress.stage(ScanStage::Storing);
-  const NodeId root = table.insertFatTree(m_tree);
-  m_tree.setText(root, results::kRootName);
-  m_tree.setImage(root, results::kRootImage);
-  expandFolders(source, index, context, progress);
-  m_tree.sortChildren(results::kNoNode);
-}
-
-// The root directory names the rows that hang under it before they go into
-// the tree. Its end markers end only their sector here.
-// One directory, bounded: read even after a Stop, so that the folders a
-// stopped scan found under the root keep their names.
-void FatSearch::nameRootLevelRows(storage::SectorSource& source, VolumeIndex index, results::FolderTable& table) {
-  const fat::FatVolume& volume = m_volumes[index];
-  fat::DirectorySectors sectors(volume, source, rootId(), {}, &m_directoryChains[index]);
-  const auto names = fat::subfolderNames(source, sectors, volume.fat32, fat::EndMarkerRule::EndsSector, {});
-  for (auto& row : table.rows()) {
-    if (row.parent != results::kFatRootId) break;  // sorted by parent: the root's rows come first
-    if (row.self == results::kOrphanFolderId || row.self > UINT32_MAX) continue;
-    const auto it = names.find(static_cast<std::uint32_t>(row.self));
-    if (it == names.end()) continue;
-    row.name = it->second.name;
-    if (it->second.deleted) row.deleted = true;
-  }
-}
-
-// Every folder of the file system with child folders, or still under a
-// provisional name, is expanded once: its directory names its children. A
-// Stop ends the pass (the folders not reached are named when they are
-// listed or expanded).
-void FatSearch::expandFolders(storage::SectorSource& source, VolumeIndex index, ScanContext& context,
-                              ScanProgress& progress) {
-  const std::size_t count = m_tree.folders().size();
-  progress.total(count, 0, count);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (context.token().stop_requested()) return;
-    progress.position(i, i);
-    const FolderRecord& record = m_tree.folders()[i];
-    const NodeId node = record.treeItem;
-    const bool orphan = record.selfId == results::kOrphanFolderId;
-    if (record.expanded || record.volume != index) continue;
-    if (m_tree.node(node).children.empty() && !containsText(record.name, kProvisionalNameMark)) continue;
-    m_tree.markExpanded(node);
-    if (!orphan) nameChildrenOf(source, node, index, context.token(), nullptr);
-  }
 }
 
 void FatSearch::nameChildren(NodeId node, std::stop_token populationStop, ListingSink* sink) {
@@ -181,8 +90,8 @@ void FatSearch::nameChildrenOf(storage::SectorSource& source, NodeId node, Volum
   if (folder != nullptr && folder->selfId == results::kOrphanFolderId) return;
   const std::uint64_t listedId = folder != nullptr ? folder->selfId : rootId();
   const fat::FatVolume& volume = m_volumes[index];
-  fat::DirectorySectors sectors(volume, source, listedId, populationStop, &m_directoryChains[index]);
-  auto names = fat::subfolderNames(source, sectors, volume.fat32, fat::EndMarkerRule::EndsDirectory, populationStop);
+  auto sectors = directorySectorsOf(source, index, listedId, populationStop);
+  auto names = fat::subfolderNames(source, sectors, volume, fat::EndMarkerRule::EndsDirectory, populationStop);
   for (const NodeId child : m_tree.node(node).children) {
     if (names.empty()) break;
     const FolderRecord* record = m_tree.recordOf(child);
@@ -201,9 +110,12 @@ void FatSearch::nameChildrenOf(storage::SectorSource& source, NodeId node, Volum
 void FatSearch::listFiles(NodeId node, std::stop_token populationStop, ListingSink& sink) {
   if (m_volumes.empty()) return;
   const FolderRecord* folder = m_tree.recordOf(node);
-  if (folder != nullptr && folder->selfId == results::kOrphanFolderId) return;
   const auto source = openSource();
   if (!source) return;
+  if (folder != nullptr && folder->selfId == results::kOrphanFolderId) {
+    listOrphanFragments(*source, populationStop, sink);
+    return;
+  }
   if (folder != nullptr) {
     if (folder->volume < m_volumes.size()) listVolumeFiles(*source, folder->volume, folder->selfId, populationStop, sink);
     return;
@@ -214,14 +126,46 @@ void FatSearch::listFiles(NodeId node, std::stop_token populationStop, ListingSi
   }
 }
 
+fat::DirectorySectors FatSearch::directorySectorsOf(storage::SectorSource& source, VolumeIndex index,
+                                                   std::uint64_t folderId, std::stop_token stop) const {
+  const fat::FatVolume& volume = m_volumes[index];
+  fat::DirectorySectors sectors(volume, source, folderId, std::move(stop), &m_directoryChains[index]);
+  if (const auto extra = m_extraClusters.find({index, folderId}); extra != m_extraClusters.end()) {
+    std::vector<std::uint64_t> later;
+    for (const std::uint32_t cluster : extra->second) {
+      const std::uint64_t first = *volume.clusterSector(cluster);
+      for (std::uint64_t s = first; s < first + volume.record.spc && s < volume.endSector; ++s) later.push_back(s);
+    }
+    sectors.then(std::move(later));
+  }
+  return sectors;
+}
+
+// The entries of directory clusters no found directory reaches, in cluster
+// order, so that a long name begun in one is read on in the next (an end
+// marker ends its sector only: each cluster may be another directory's).
+void FatSearch::listOrphanFragments(storage::SectorSource& source, std::stop_token populationStop,
+                                    ListingSink& sink) {
+  for (std::size_t i = 0; i < m_orphanFragments.size() && i < m_volumes.size(); ++i) {
+    if (populationStop.stop_requested()) return;
+    fat::DirectorySectors fragments(m_orphanFragments[i]);
+    listEntries(source, static_cast<VolumeIndex>(i), fragments, fat::EndMarkerRule::EndsSector, populationStop, sink);
+  }
+}
+
 void FatSearch::listVolumeFiles(storage::SectorSource& source, VolumeIndex index, std::uint64_t folderId,
                                 std::stop_token populationStop, ListingSink& sink) {
   const fat::FatVolume& volume = m_volumes[index];
-  fat::DirectorySectors sectors(volume, source, folderId, populationStop, &m_directoryChains[index]);
+  auto sectors = directorySectorsOf(source, index, folderId, populationStop);
   // The FAT16 root area is listed to its end: an end marker ends only its sector.
   const auto rule = folderId == rootId() && !volume.fat32 ? fat::EndMarkerRule::EndsSector
                                                           : fat::EndMarkerRule::EndsDirectory;
-  fat::readDirectoryEntries(source, sectors, volume.fat32, rule, populationStop,
+  listEntries(source, index, sectors, rule, populationStop, sink);
+}
+
+void FatSearch::listEntries(storage::SectorSource& source, VolumeIndex index, fat::DirectorySectors& sectors,
+                            fat::EndMarkerRule rule, std::stop_token populationStop, ListingSink& sink) {
+  fat::readDirectoryEntries(source, sectors, m_volumes[index], rule, populationStop,
                             [&sink, index](const fat::DirectoryEntry& entry, const std::string& name) {
                               if (entry.kind != fat::EntryKind::File) return;
                               results::ContentRow row;

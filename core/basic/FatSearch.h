@@ -12,16 +12,26 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "BasicSearch.h"
 #include "common/Expected.h"
-#include "fat/DirectoryChains.h"
 #include "fat/DirectoryClusters.h"
+#include "fat/FatDirectoryReader.h"
 #include "fat/FatVolume.h"
 #include "results/FolderTable.h"
 
 namespace dravel::basic {
+
+// What the block scan of a volume found: the first sectors of its
+// directories, and the other sectors that hold directory entries (the
+// later clusters of directories, which a deleted directory's cleared chain
+// no longer reaches).
+struct FatScanFindings {
+  std::vector<fat::DirectoryHit> directories;
+  std::vector<std::uint64_t> entrySectors;
+};
 
 // Why no geometry: stopped during the parameter search, or not found (with
 // where and why the boot sector gave none).
@@ -39,6 +49,8 @@ struct GeometryFailure {
 
 class FatSearch : public BasicSearch {
  public:
+  struct VolumeDirectories;  // FatTreeBuild.cpp
+
   FatSearch(ScanInput input, SourceFactory sources);
 
   [[nodiscard]] std::uint64_t rootId() const override { return results::kFatRootId; }
@@ -59,29 +71,53 @@ class FatSearch : public BasicSearch {
   [[nodiscard]] results::Timestamp folderTime(const results::FolderRecord& record) const override;
 
   // Adds a file system to the result and builds its folders into the tree:
-  // `directories` are its directory clusters, in the order found; the first
-  // file system also brings the orphan folder. Its names come from its root
-  // directory and, by expanding every folder once, from the parents'
-  // directories. Polls the stop between folders.
-  void addVolume(storage::SectorSource& source, const fat::FatVolume& volume,
-                 const std::vector<fat::DirectoryHit>& directories, ScanContext& context, ScanProgress& progress);
+  // `findings` are its directory clusters in the order found (and the
+  // sectors elsewhere that hold entries); the first file system also brings
+  // the orphan folder. Every found directory is read once: the entries of
+  // the root and of the parents name the folders, and a live entry of a
+  // found directory places a folder whose ".." is corrupt. Polls the stop
+  // between directories (the folders not reached keep provisional names
+  // until their parents are listed).
+  void addVolume(storage::SectorSource& source, const fat::FatVolume& volume, const FatScanFindings& findings,
+                 ScanContext& context, ScanProgress& progress);
 
-  // The directory clusters of `volume`'s data area, read in large blocks.
+  // The directory clusters of `volume`'s data area and the other sectors
+  // that hold directory entries, read in large blocks.
   [[nodiscard]] ScanEnd scanDirectories(storage::SectorSource& source, const fat::FatVolume& volume,
-                                        std::vector<fat::DirectoryHit>& directories, ScanContext& context,
-                                        ScanProgress& progress);
+                                        FatScanFindings& findings, ScanContext& context, ScanProgress& progress);
 
  private:
-  void nameRootLevelRows(storage::SectorSource& source, results::VolumeIndex index, results::FolderTable& table);
-  void expandFolders(storage::SectorSource& source, results::VolumeIndex index, ScanContext& context,
-                     ScanProgress& progress);
+
+  // FatTreeBuild.cpp
+  VolumeDirectories readDirectories(storage::SectorSource& source, results::VolumeIndex index,
+                                    const std::vector<fat::DirectoryHit>& directories, ScanContext& context,
+                                    ScanProgress& progress) const;
+  void placeFragments(storage::SectorSource& source, results::VolumeIndex index, const FatScanFindings& findings,
+                      const VolumeDirectories& directories);
+  void settleParents(results::FolderTable& table, const VolumeDirectories& directories) const;
+
+  // FatSearch.cpp
   void nameChildrenOf(storage::SectorSource& source, results::NodeId node, results::VolumeIndex index,
                       std::stop_token populationStop, ListingSink* sink);
   void listVolumeFiles(storage::SectorSource& source, results::VolumeIndex index, std::uint64_t folderId,
                        std::stop_token populationStop, ListingSink& sink);
+  void listOrphanFragments(storage::SectorSource& source, std::stop_token populationStop, ListingSink& sink);
+  void listEntries(storage::SectorSource& source, results::VolumeIndex index, fat::DirectorySectors& sectors,
+                   fat::EndMarkerRule rule, std::stop_token populationStop, ListingSink& sink);
+  // A directory's sectors through its chain, then those of the clusters tied
+  // to it after the scan (a deleted directory's later clusters).
+  [[nodiscard]] fat::DirectorySectors directorySectorsOf(storage::SectorSource& source, results::VolumeIndex index,
+                                                         std::uint64_t folderId, std::stop_token stop) const;
 
   std::vector<fat::FatVolume> m_volumes;
-  std::vector<fat::DirectoryChains> m_directoryChains;  // by volume index, as m_volumes
+  // Later clusters of directories whose chain no longer reaches them.
+  std::unordered_map<results::FolderKey, std::vector<std::uint32_t>, results::FolderKeyHash> m_extraClusters;
+  // Per volume: the sectors of the directory clusters tied to no directory,
+  // in cluster order, listed in the orphan folder.
+  std::vector<std::vector<std::uint64_t>> m_orphanFragments;
+  // Per volume: each directory's chain, followed once per result (readers
+  // that change nothing else fill it).
+  mutable std::unordered_map<results::VolumeIndex, fat::DirectoryChains> m_directoryChains;
 };
 
 [[nodiscard]] std::unique_ptr<BasicSearch> makeFatSearch(const ScanInput& input, SourceFactory sources);

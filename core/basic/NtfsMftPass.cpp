@@ -48,37 +48,62 @@ void NtfsSearch::takeRecord(std::uint64_t index, std::uint64_t sector, ntfs::Mft
   if (ondisk::referenceRecord(view.u64le(ondisk::kBaseRecordOffset).value_or(0)) != 0) return;
   const std::uint16_t flags = view.u16le(ondisk::kRecordFlagsOffset).value_or(0);
   const auto attributes = ondisk::recordAttributes(view);
-  const auto name = ntfs::findRecordName(ntfs::RecordContext{attributes, index, source, m_geometry.mft});
-  if (!name) return;
+  const ntfs::RecordContext context{attributes, index, source, m_geometry.mft, volumeBounds()};
   const bool inUse = (flags & ondisk::kRecordInUse) != 0;
   if (flags == ondisk::kRecordDirectory || flags == (ondisk::kRecordDirectory | ondisk::kRecordInUse)) {
+    const auto name = ntfs::findRecordName(context);
+    if (!name) return;
+    // The root's record keeps its own number's history too.
+    m_folderRecords[name->name == "." ? results::kNtfsRootId : index] = {ntfs::recordSequence(record), inUse};
     takeFolder(index, sector, *name, inUse);
     return;
   }
-  results::NtfsFileRow row;
-  row.parent = name->parent;
-  row.sector = sector;
-  row.recordNumber = index;
-  row.name = name->name;
-  row.creationTime = name->creationTime;
-  row.inUse = inUse;
-  m_files.add(std::move(row));
+  // A file is listed once under each name it has (hard links); its DOS
+  // alias stays hidden behind the long name beside it.
+  for (const auto& name : ntfs::findLinkNames(context)) {
+    results::NtfsFileRow row;
+    row.parent = name.parent;
+    row.parentSequence = name.parentSequence;
+    row.sector = sector;
+    row.recordNumber = index;
+    row.name = name.name;
+    row.creationTime = name.creationTime;
+    row.inUse = inUse;
+    m_files.add(std::move(row));
+  }
+}
+
+bool NtfsSearch::parentFits(std::uint64_t parent, std::uint16_t sequence) const {
+  const auto it = m_folderRecords.find(parent);
+  if (it == m_folderRecords.end()) return parent == results::kNtfsRootId;  // the root's record may be unreadable
+  const FolderState& folder = it->second;
+  // 0: made by a system that keeps no sequence numbers. A record freed since
+  // carries the next number.
+  if (sequence == 0 || sequence == folder.sequence) return true;
+  return !folder.inUse && static_cast<std::uint16_t>(sequence + 1) == folder.sequence;
+}
+
+void NtfsSearch::ensureOrphanFolder() {
+  if (m_orphanNode) return;
+  results::FolderInsert orphan;
+  orphan.parent = m_root;
+  orphan.name = results::kOrphanFolderName;
+  orphan.selfId = results::kOrphanFolderId;
+  orphan.time = results::currentFatTimeWord();
+  orphan.parentId = results::kNtfsRootId;
+  m_orphanNode = m_tree.insertFolder(orphan);
+  m_lastInserted = m_orphanNode;
 }
 
 void NtfsSearch::takeFolder(std::uint64_t index, std::uint64_t sector, const ondisk::FileName& name, bool inUse) {
   if (name.name == ".") return;  // the root itself
-  if (!m_orphanNode) {
-    results::FolderInsert orphan;
-    orphan.parent = m_root;
-    orphan.name = results::kOrphanFolderName;
-    orphan.selfId = results::kOrphanFolderId;
-    orphan.time = results::currentFatTimeWord();
-    orphan.parentId = results::kNtfsRootId;
-    m_orphanNode = m_tree.insertFolder(orphan);
-    m_lastInserted = m_orphanNode;
-  }
+  ensureOrphanFolder();
   const std::uint64_t self = index;
-  if (const auto parent = parentNode(name.parent)) {
+  // A parent seen already under another sequence number is a later use of
+  // its record: this folder's own parent is gone.
+  const bool parentSeen = m_folderRecords.contains(name.parent);
+  const bool parentGone = parentSeen && !parentFits(name.parent, name.parentSequence);
+  if (const auto parent = parentGone ? std::nullopt : parentNode(name.parent)) {
     results::FolderInsert folder;
     folder.parent = *parent;
     folder.name = name.name;
@@ -93,7 +118,8 @@ void NtfsSearch::takeFolder(std::uint64_t index, std::uint64_t sector, const ond
   row.name = name.name;
   row.sector = sector;
   row.self = self;
-  row.parent = name.parent;
+  row.parent = parentGone ? results::kOrphanFolderId : name.parent;
+  row.parentSequence = name.parentSequence;
   row.date = name.creationTime;
   row.deleted = !inUse;
   m_folders.add(std::move(row));

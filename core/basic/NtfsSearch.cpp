@@ -49,6 +49,7 @@ void NtfsSearch::begin(NtfsGeometry geometry) {
   m_geometry = std::move(geometry);
   m_orphanNode.reset();
   m_lastInserted.reset();
+  m_folderRecords.clear();
   m_root = m_tree.ensureRoot();
 }
 
@@ -68,6 +69,13 @@ ScanOutcome NtfsSearch::scanAndBuild(ScanContext& context, ScanProgress& progres
 
 void NtfsSearch::attachFolders(ScanProgress& progress) {
   progress.stage(ScanStage::SearchingLost);
+  // A waiting folder whose parent's record is now another folder's, or a
+  // file's, has lost its parent.
+  for (auto& row : m_folders.rows()) {
+    if (m_folderRecords.contains(row.parent) && !parentFits(row.parent, row.parentSequence)) {
+      row.parent = results::kOrphanFolderId;
+    }
+  }
   m_folders.sortBySelf();
   m_folders.markOrphans(results::kNtfsRootId, m_tree);
   // Before the sort by parent, so that the binary searches below still hold.
@@ -82,9 +90,29 @@ void NtfsSearch::attachFolders(ScanProgress& progress) {
   m_folders.attachAll(m_tree);
   // Rows are only ever deferred after the orphan folder went in.
   if (m_orphanNode) m_folders.placeOrphans(m_tree, *m_orphanNode);
+  placeOrphanFiles();
   m_tree.setText(m_root, results::kRootName);
   m_tree.setImage(m_root, results::kRootImage);
   m_tree.sortChildren(m_root);
+}
+
+// Files whose folder is not in the tree (never found, or its record now
+// another's) are listed in the orphan folder, as are their deleted kin in
+// every recovery tool: they are real files with names and contents.
+void NtfsSearch::placeOrphanFiles() {
+  bool any = false;
+  m_files.reparent([this, &any](const results::NtfsFileRow& row) -> std::optional<std::uint64_t> {
+    if (row.parent == results::kOrphanFolderId) return std::nullopt;
+    const bool shown = row.parent == results::kNtfsRootId || m_tree.findFolder({0, row.parent}, results::kNtfsRootId);
+    if (shown && parentFits(row.parent, row.parentSequence)) return std::nullopt;
+    any = true;
+    return results::kOrphanFolderId;
+  });
+  if (any) ensureOrphanFolder();
+}
+
+ntfs::NtfsVolumeBounds NtfsSearch::volumeBounds() const {
+  return {m_geometry.record.cluster0Start, m_geometry.record.spc, m_geometry.endSector};
 }
 
 results::Timestamp NtfsSearch::folderTime(const results::FolderRecord& record) const {
@@ -139,7 +167,7 @@ bool NtfsSearch::completeRow(results::NtfsFileRow& row, storage::SectorSource* s
   if (!record) return false;
   (void)ondisk::restoreUpdateSequence(*record);
   const auto attributes = ondisk::recordAttributes(ByteView(*record));
-  const ntfs::RecordContext context{attributes, row.recordNumber, *source, mft};
+  const ntfs::RecordContext context{attributes, row.recordNumber, *source, mft, volumeBounds()};
   if (row.name.empty()) {
     if (const auto name = ntfs::findRecordName(context)) {
       row.name = name->name;
@@ -158,8 +186,7 @@ results::WriteResult NtfsSearch::writeFile(const results::ContentRow& row, resul
   // One reader for the whole file: its records and its clusters.
   const auto source = openSource();
   if (!source) return {results::WriteStatus::NoContent};
-  const ntfs::NtfsVolumeBounds volume{partition.cluster0Start, partition.spc, m_geometry.endSector};
-  return ntfs::writeNtfsFile(*source, m_geometry.mft, volume, *file, row.size, out, control);
+  return ntfs::writeNtfsFile(*source, m_geometry.mft, volumeBounds(), *file, row.size, out, control);
 }
 
 }  // namespace dravel::basic

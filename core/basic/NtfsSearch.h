@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "BasicSearch.h"
 #include "FatSearch.h"
+#include "ntfs/NtfsContent.h"
 #include "ntfs/NtfsRecords.h"
 #include "ondisk/MftExtents.h"
 #include "partitions/PartitionRecord.h"
@@ -72,10 +74,24 @@ class NtfsSearch : public BasicSearch {
   // NtfsSearch.cpp
   bool completeRow(results::NtfsFileRow& row, storage::SectorSource* source);
 
+  void placeOrphanFiles();
+  [[nodiscard]] ntfs::NtfsVolumeBounds volumeBounds() const;
+
   // NtfsMftPass.cpp
   ScanEnd recordPass(storage::SectorSource& source, ScanContext& context, ScanProgress& progress);
   void takeFolder(std::uint64_t index, std::uint64_t sector, const ondisk::FileName& name, bool inUse);
   [[nodiscard]] std::optional<results::NodeId> parentNode(std::uint64_t parent) const;
+  // Whether a name made under `parent` with `sequence` belongs to the folder
+  // whose record `parent` is now (false when the record was reused since).
+  [[nodiscard]] bool parentFits(std::uint64_t parent, std::uint16_t sequence) const;
+  void ensureOrphanFolder();
+
+  // Every folder record seen: its sequence number and whether it is in use.
+  struct FolderState {
+    std::uint16_t sequence = 0;
+    bool inUse = false;
+  };
+  std::unordered_map<std::uint64_t, FolderState> m_folderRecords;
 
   NtfsGeometry m_geometry;
   results::NtfsFileTable m_files;

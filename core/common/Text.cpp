@@ -102,4 +102,18 @@ std::string utf16leToUtf8(ByteView units, bool stopAtNul) {
   return out;
 }
 
+char32_t lowerCaseCodePoint(char32_t cp) {
+  if ((cp >= U'A' && cp <= U'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)) return cp + 0x20;
+  // Latin Extended-A: capitals at even code points, except in the two runs
+  // that pair the other way round.
+  if (cp == 0x178) return 0xFF;
+  const bool oddPairs = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
+  if (cp >= 0x100 && cp <= 0x17F && cp != 0x130 && cp != 0x138 && cp != 0x149) {
+    return (cp % 2 == (oddPairs ? 1U : 0U)) ? cp + 1 : cp;
+  }
+  if ((cp >= 0x391 && cp <= 0x3A9 && cp != 0x3A2) || (cp >= 0x410 && cp <= 0x42F)) return cp + 0x20;
+  if (cp >= 0x400 && cp <= 0x40F) return cp + 0x50;
+  return cp;
+}
+
 }  // namespace dravel

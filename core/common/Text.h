@@ -32,4 +32,8 @@ namespace dravel {
 // One code point to UTF-8, appended.
 void appendUtf8(std::string& out, char32_t codePoint);
 
+// The lower-case form of a capital letter of the Latin, Greek and Cyrillic
+// alphabets (what a name's lower-case marks apply to); anything else as it is.
+[[nodiscard]] char32_t lowerCaseCodePoint(char32_t cp);
+
 }  // namespace dravel

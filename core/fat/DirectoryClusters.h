@@ -42,4 +42,25 @@ class DirectoryClusterCandidates final : public storage::BlockVisitor {
   std::vector<DirectoryHit>& m_hits;
 };
 
+// True when the sector holds directory entries from its first byte on: one
+// or more 32-byte entries (8.3 entries with a name, attributes and date a
+// directory could hold, or long-name pieces), up to the sector's end or an
+// end marker. The check stops at the first 32 bytes that cannot be an
+// entry, so a sector of other data costs a byte or two.
+[[nodiscard]] bool holdsDirectoryEntries(ByteView sector);
+
+// Every sector of `volume`'s data area, other than a directory's first,
+// that holds directory entries: the later sectors and clusters of
+// directories, which a deleted directory's cleared chain no longer reaches.
+class DirectorySectorCandidates final : public storage::BlockVisitor {
+ public:
+  DirectorySectorCandidates(const FatVolume& volume, std::vector<std::uint64_t>& sectors)
+      : m_volume(volume), m_sectors(sectors) {}
+  void visit(const storage::ScanBlock& block) override;
+
+ private:
+  const FatVolume& m_volume;
+  std::vector<std::uint64_t>& m_sectors;
+};
+
 }  // namespace dravel::fat

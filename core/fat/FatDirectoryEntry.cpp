@@ -12,12 +12,6 @@ namespace dravel::fat {
 
 namespace {
 
-// 0x80 to 0x9F; 0xA0 to 0xFF are the code points of the same number.
-constexpr std::array<char16_t, 32> kWindows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 // Where a long-name entry keeps its 13 units: offset and unit count of each run.
 constexpr std::array<std::pair<std::size_t, std::size_t>, 3> kLongNameRuns = {{{1, 5}, {14, 6}, {28, 2}}};
 
@@ -30,14 +24,37 @@ bool forbiddenInName(char32_t cp) {
   return cp <= 0x7F && kForbiddenInNames.find(static_cast<char>(cp)) != std::string_view::npos;
 }
 
-// Appends one name byte (blanks and NULs are padding) and checks it.
-void appendNameByte(ShortName& name, std::string& to, std::uint8_t byte) {
-  if (byte == ' ' || byte == 0) return;
-  const char32_t cp = windows1252ToCodePoint(byte);
-  if (forbiddenInName(cp)) name.acceptedBesideLongName = false;
-  // The Latin-1 range: in a name without a long one, more likely garbage than a name.
-  if (forbiddenInName(cp) || (cp >= 128 && cp <= 255)) name.accepted = false;
-  appendUtf8(to, cp);
+// The code points of one part of the name (blanks and NULs are padding),
+// checked on the way.
+std::u32string namePart(ShortName& name, ByteView entry, std::size_t offset, std::size_t length,
+                        std::uint16_t codePage, bool deleted) {
+  std::u32string part;
+  for (std::size_t i = 0; i < length; ++i) {
+    std::uint8_t byte = *entry.u8(offset + i);
+    if (offset == kDirName && i == 0) {
+      if (deleted) {
+        part.push_back(U'_');
+        continue;
+      }
+      if (byte == kKanjiLeadMarker) byte = kDeletedMarker;  // a name that really begins with 0xE5
+    } else if (deleted && byte >= 0x80) {
+      name.accepted = false;
+    }
+    if (byte == ' ' || byte == 0) continue;
+    const char32_t cp = codePageToCodePoint(codePage, byte);
+    if (forbiddenInName(cp)) {
+      name.accepted = false;
+      name.acceptedBesideLongName = false;
+    }
+    part.push_back(cp);
+  }
+  return part;
+}
+
+std::string toUtf8(const std::u32string& text, bool lower) {
+  std::string out;
+  for (const char32_t cp : text) appendUtf8(out, lower ? lowerCaseCodePoint(cp) : cp);
+  return out;
 }
 
 // Appends the entry's units up to a NUL; false when a NUL ended the name.
@@ -62,23 +79,11 @@ std::string unitsToUtf8(const std::u16string& units) {
   return utf16leToUtf8(ByteView(bytes));
 }
 
-// Systems mark an all-lower-case base or extension with a flag instead of a
-// long name; only ASCII letters are ever stored that way.
-std::string lowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 bool isDotEntry(ByteView entry) { return entry.matches(0, ".") && entry.matches(3, " "); }
 
 }  // namespace
 
-char32_t windows1252ToCodePoint(std::uint8_t byte) {
-  if (byte >= 0x80 && byte <= 0x9F) return kWindows1252High[byte - 0x80u];
-  return byte;
-}
+char32_t windows1252ToCodePoint(std::uint8_t byte) { return codePageToCodePoint(1252, byte); }
 
 std::optional<std::uint32_t> firstClusterOf(ByteView entry, bool fat32) {
   const auto low = entry.u16le(kDirFstClusLo);
@@ -89,27 +94,28 @@ std::optional<std::uint32_t> firstClusterOf(ByteView entry, bool fat32) {
 
 bool beginsWithDotEntries(ByteView sector) { return sector.matches(0, ". ") && sector.matches(kEntrySize, ".. "); }
 
-ShortName buildShortName(ByteView entry) {
+ShortName buildShortName(ByteView entry, std::uint16_t oemCodePage) {
   ShortName out;
   if (!entry.contains(0, kEntrySize)) return out;
   out.accepted = true;
   out.acceptedBesideLongName = true;
-  for (std::size_t i = 0; i < kNameLength; ++i) {
-    std::uint8_t byte = *entry.u8(kDirName + i);
-    if (i == 0 && byte == kDeletedMarker) byte = '_';
-    appendNameByte(out, out.text, byte);
-  }
-  for (std::size_t i = 0; i < kExtLength; ++i) appendNameByte(out, out.extension, *entry.u8(kDirExt + i));
+  const bool deleted = *entry.u8(kDirName) == kDeletedMarker;
+  const std::u32string base = namePart(out, entry, kDirName, kNameLength, oemCodePage, deleted);
+  const std::u32string extension = namePart(out, entry, kDirExt, kExtLength, oemCodePage, deleted);
+  // Systems mark an all-lower-case base or extension with a flag instead of
+  // writing a long name.
   const std::uint8_t caseFlags = *entry.u8(kDirCaseFlags);
-  out.shown = (caseFlags & kLowerCaseBase) != 0 ? lowerAscii(out.text) : out.text;
-  if (!out.extension.empty()) {
+  out.text = toUtf8(base, false);
+  out.shown = toUtf8(base, (caseFlags & kLowerCaseBase) != 0);
+  out.extension = toUtf8(extension, false);
+  if (!extension.empty()) {
     out.text += "." + out.extension;
-    out.shown += "." + ((caseFlags & kLowerCaseExtension) != 0 ? lowerAscii(out.extension) : out.extension);
+    out.shown += "." + toUtf8(extension, (caseFlags & kLowerCaseExtension) != 0);
   }
   return out;
 }
 
-std::optional<DirectoryEntry> decodeEntry(ByteView entry, bool fat32) {
+std::optional<DirectoryEntry> decodeEntry(ByteView entry, bool fat32, std::uint16_t oemCodePage) {
   if (!entry.contains(0, kEntrySize)) return std::nullopt;
   DirectoryEntry e;
   const std::uint8_t first = *entry.u8(kDirName);
@@ -128,7 +134,7 @@ std::optional<DirectoryEntry> decodeEntry(ByteView entry, bool fat32) {
   } else {
     e.kind = (e.attributes & kAttrDirectory) != 0 ? EntryKind::Directory : EntryKind::File;
     e.volumeLabel = (e.attributes & kAttrVolumeLabel) != 0;
-    e.shortName = buildShortName(entry);
+    e.shortName = buildShortName(entry, oemCodePage);
   }
   return e;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/ByteView.h"
+#include "common/CodePages.h"
 #include "ondisk/Sector.h"
 
 namespace dravel::fat {
@@ -39,6 +40,7 @@ inline constexpr std::size_t kLongNameMaxUnits = 255;
 
 inline constexpr std::uint8_t kEndMarker = 0x00;
 inline constexpr std::uint8_t kDeletedMarker = 0xE5;
+inline constexpr std::uint8_t kKanjiLeadMarker = 0x05;  // stands for a first byte 0xE5
 inline constexpr std::uint8_t kAttrVolumeLabel = 0x08;
 inline constexpr std::uint8_t kAttrDirectory = 0x10;
 inline constexpr std::uint8_t kAttrLongName = 0x0F;
@@ -61,13 +63,14 @@ struct ShortName {
   // name the writing system showed for a name it kept in an 8.3 entry only.
   std::string shown;
   std::string extension;  // "TXT", without the dot; empty when there is none
-  // The name check: no control character, none of " \ / ? * < > | :, and
-  // no character from 128 to 255 after the conversion.
+  // The name check for an entry without a long name: no control character
+  // and none of " \ / ? * < > | :. A deleted entry must also keep to ASCII
+  // after its first character: a deleted entry's slot is often reused by
+  // other data, and with no long name beside it bytes above 127 are more
+  // often garbage than a name.
   bool accepted = false;
-  // The same without the last rule, for an entry that has a long name: its
-  // 8.3 alias is written in the writer's OEM code page, so a name with
-  // accents has bytes there that Windows-1252 maps to 128-255, while a
-  // real alias never holds a control or forbidden character.
+  // The check for the 8.3 alias of an entry that has a long name: no
+  // control or forbidden character.
   bool acceptedBesideLongName = false;
 };
 
@@ -83,8 +86,10 @@ struct DirectoryEntry {
   ShortName shortName;  // built for Directory and File entries only
 };
 
-// nullopt when the view holds fewer than 32 bytes.
-[[nodiscard]] std::optional<DirectoryEntry> decodeEntry(ByteView entry, bool fat32);
+// nullopt when the view holds fewer than 32 bytes. The 8.3 name's bytes are
+// read in `oemCodePage`.
+[[nodiscard]] std::optional<DirectoryEntry> decodeEntry(ByteView entry, bool fat32,
+                                                        std::uint16_t oemCodePage = kDefaultOemCodePage);
 
 // The first cluster an entry names, by the width rule of the file system.
 [[nodiscard]] std::optional<std::uint32_t> firstClusterOf(ByteView entry, bool fat32);
@@ -93,10 +98,10 @@ struct DirectoryEntry {
 // first sector of a directory's first cluster.
 [[nodiscard]] bool beginsWithDotEntries(ByteView sector);
 
-// The 8.3 name of an entry, built and checked. The bytes are read as
-// Windows-1252: the program cannot know the code page of the machine that
-// wrote the disk, and a fixed one makes a listing repeatable anywhere.
-[[nodiscard]] ShortName buildShortName(ByteView entry);
+// The 8.3 name of an entry, built and checked. The bytes are read in the
+// OEM code page of the system that wrote the disk, which the disk does not
+// record: the user's choice, 850 unless told otherwise.
+[[nodiscard]] ShortName buildShortName(ByteView entry, std::uint16_t oemCodePage = kDefaultOemCodePage);
 
 // Windows-1252 byte to code point; the five bytes the code page leaves
 // undefined map to the C1 control of the same number (0x81 → U+0081).

@@ -1,6 +1,7 @@
 #include "FatDirectoryReader.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "ClusterChain.h"
 
@@ -10,11 +11,12 @@ namespace {
 
 enum class SectorEnd { Continue, DirectoryEnded, Stopped };
 
-SectorEnd readSectorEntries(ByteView sector, bool fat32, EndMarkerRule rule, const PreviousSector& previous,
-                            std::stop_token populationStop, const EntryVisitor& visit) {
+SectorEnd readSectorEntries(ByteView sector, const FatVolume& volume, EndMarkerRule rule,
+                            const PreviousSector& previous, std::stop_token populationStop,
+                            const EntryVisitor& visit) {
   for (std::size_t offset = 0; offset < kSectorSize; offset += kEntrySize) {
     if (populationStop.stop_requested()) return SectorEnd::Stopped;
-    const auto entry = decodeEntry(*sector.sub(offset, kEntrySize), fat32);
+    const auto entry = decodeEntry(*sector.sub(offset, kEntrySize), volume.fat32, volume.oemCodePage);
     if (entry->kind == EntryKind::End) {
       return rule == EndMarkerRule::EndsDirectory ? SectorEnd::DirectoryEnded : SectorEnd::Continue;
     }
@@ -35,7 +37,7 @@ DirectorySectors::DirectorySectors(const FatVolume& volume, storage::SectorSourc
       m_source(&source),
       m_first(folderId == 0 ? volume.rootCluster() : folderId),
       m_stop(std::move(populationStop)),
-      m_chains(chains != nullptr ? chains : &m_own) {
+      m_chains(chains) {
   if (folderId != 0 || volume.fat32) return;
   // The FAT16 root area.
   const std::uint64_t start = volume.record.rootStartSec;
@@ -43,15 +45,16 @@ DirectorySectors::DirectorySectors(const FatVolume& volume, storage::SectorSourc
   m_complete = true;
 }
 
-// Follows the chain further, at least twice as far as taken so far, and
+// Follows the chain further, at least `wanted` clusters far (in all), and
 // adds the sectors of the clusters it found. False when it found none.
-bool DirectorySectors::grow() {
-  const std::uint64_t wanted = std::max<std::uint64_t>(m_clustersTaken + 1, 2 * m_clustersTaken);
-  const WalkedChain& walked = m_chains->follow(*m_volume, *m_source, m_first, wanted, m_stop);
+bool DirectorySectors::grow(std::uint64_t wanted) {
+  DirectoryChains& chains = m_chains != nullptr ? *m_chains : m_own;
+  const WalkedChain& walked = chains.follow(*m_volume, *m_source, m_first, wanted, m_stop);
   const std::uint64_t spc = m_volume->record.spc;
   const std::uint64_t before = m_clustersTaken;
   // A longer walk repeats the shorter one and may lengthen its last run.
-  while (m_clustersTaken < walked.clusters && m_run < walked.runs.size()) {
+  const std::uint64_t end = std::min(walked.clusters, wanted);
+  while (m_clustersTaken < end && m_run < walked.runs.size()) {
     const ClusterRun& run = walked.runs[m_run];
     if (m_inRun >= run.count) {
       ++m_run;
@@ -71,7 +74,13 @@ bool DirectorySectors::grow() {
 
 std::optional<std::uint64_t> DirectorySectors::at(std::size_t index) {
   while (index >= m_sectors.size() && !m_complete) {
-    if (!grow()) m_complete = true;
+    // At least twice as far as taken so far: a chain read to its end is
+    // walked a few times at most.
+    if (!grow(std::max<std::uint64_t>(m_clustersTaken + 1, 2 * m_clustersTaken))) m_complete = true;
+  }
+  if (index >= m_sectors.size() && !m_after.empty()) {
+    m_sectors.insert(m_sectors.end(), m_after.begin(), m_after.end());
+    m_after.clear();
   }
   if (index >= m_sectors.size()) return std::nullopt;
   return m_sectors[index];
@@ -79,13 +88,30 @@ std::optional<std::uint64_t> DirectorySectors::at(std::size_t index) {
 
 std::vector<std::uint64_t> DirectorySectors::all() {
   while (!m_complete) {
-    if (!grow()) m_complete = true;
+    if (!grow(UINT64_MAX)) m_complete = true;
   }
+  // Past every sector: what follows the chain is added.
+  (void)at(SIZE_MAX);
   return m_sectors;
 }
 
-bool readDirectoryEntries(storage::SectorSource& source, DirectorySectors& sectors, bool fat32, EndMarkerRule rule,
-                          std::stop_token populationStop, const EntryVisitor& visit) {
+std::vector<ClusterRun> directoryChain(const FatVolume& volume, storage::SectorSource& source,
+                                       std::uint64_t folderId, std::stop_token populationStop,
+                                       DirectoryChains* chains) {
+  if (folderId == 0 && !volume.fat32) return {};
+  DirectoryChains own;
+  DirectoryChains& walks = chains != nullptr ? *chains : own;
+  return walks.follow(volume, source, folderId == 0 ? volume.rootCluster() : folderId, UINT64_MAX,
+                      std::move(populationStop)).runs;
+}
+
+std::vector<std::uint64_t> directorySectors(const FatVolume& volume, storage::SectorSource& source,
+                                            std::uint64_t folderId, std::stop_token populationStop) {
+  return DirectorySectors(volume, source, folderId, std::move(populationStop)).all();
+}
+
+bool readDirectoryEntries(storage::SectorSource& source, DirectorySectors& sectors, const FatVolume& volume,
+                          EndMarkerRule rule, std::stop_token populationStop, const EntryVisitor& visit) {
   for (std::size_t i = 0;; ++i) {
     const auto sector = sectors.at(i);
     if (!sector) return true;
@@ -99,7 +125,7 @@ bool readDirectoryEntries(storage::SectorSource& source, DirectorySectors& secto
       const auto earlier = sectors.at(i - stepsBack);
       return earlier ? storage::readSector(source, *earlier) : std::nullopt;
     };
-    switch (readSectorEntries(ByteView(*buffer), fat32, rule, previous, populationStop, visit)) {
+    switch (readSectorEntries(ByteView(*buffer), volume, rule, previous, populationStop, visit)) {
       case SectorEnd::Continue: break;
       case SectorEnd::DirectoryEnded: return true;
       case SectorEnd::Stopped: return false;
@@ -107,17 +133,32 @@ bool readDirectoryEntries(storage::SectorSource& source, DirectorySectors& secto
   }
 }
 
-std::unordered_map<std::uint32_t, FolderName> subfolderNames(storage::SectorSource& source,
-                                                             DirectorySectors& sectors, bool fat32,
-                                                             EndMarkerRule rule, std::stop_token populationStop) {
+bool readDirectoryEntries(storage::SectorSource& source, const std::vector<std::uint64_t>& sectors,
+                          const FatVolume& volume, EndMarkerRule rule, std::stop_token populationStop,
+                          const EntryVisitor& visit) {
+  DirectorySectors fixed(sectors);
+  return readDirectoryEntries(source, fixed, volume, rule, std::move(populationStop), visit);
+}
+
+std::unordered_map<std::uint32_t, FolderName> subfolderNames(storage::SectorSource& source, DirectorySectors& sectors,
+                                                             const FatVolume& volume, EndMarkerRule rule,
+                                                             std::stop_token populationStop) {
   std::unordered_map<std::uint32_t, FolderName> names;
-  readDirectoryEntries(source, sectors, fat32, rule, populationStop,
+  readDirectoryEntries(source, sectors, volume, rule, populationStop,
                        [&names](const DirectoryEntry& entry, const std::string& name) {
                          if (entry.kind != EntryKind::Directory || name.empty()) return;
                          const auto [it, added] = names.try_emplace(entry.firstCluster, FolderName{name, entry.deleted});
                          if (!added && (it->second.deleted || !entry.deleted)) it->second = FolderName{name, entry.deleted};
                        });
   return names;
+}
+
+std::unordered_map<std::uint32_t, FolderName> subfolderNames(storage::SectorSource& source,
+                                                             const std::vector<std::uint64_t>& sectors,
+                                                             const FatVolume& volume, EndMarkerRule rule,
+                                                             std::stop_token populationStop) {
+  DirectorySectors fixed(sectors);
+  return subfolderNames(source, fixed, volume, rule, std::move(populationStop));
 }
 
 }  // namespace dravel::fat

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/CodePages.h"
 #include "common/FileSystemKind.h"
 #include "ondisk/Sector.h"
 #include "partitions/PartitionRecord.h"
@@ -25,6 +26,9 @@ struct FatVolume {
   bool fat32 = false;
   std::uint64_t firstSector = 0;
   std::uint64_t endSector = 0;  // one past the last sector of the volume's area
+  // The code page its 8.3 names are read in (the writer's, which the disk
+  // does not record).
+  std::uint16_t oemCodePage = kDefaultOemCodePage;
 
   [[nodiscard]] FileSystemKind kind() const { return fat32 ? FileSystemKind::Fat32 : FileSystemKind::Fat16; }
   // The first sector of cluster c when c ≥ 2 and that sector lies before

@@ -105,7 +105,7 @@ WriteResult writeNtfsFile(storage::SectorSource& source, const ondisk::MftLayout
   auto record = readFileRecord(source, mft, file);
   if (!record) return {WriteStatus::NoContent, 0, 0, 0};
   const auto attributes = ondisk::recordAttributes(ByteView(*record));
-  const FileData data = findFileData(RecordContext{attributes, file.record, source, mft});
+  const FileData data = findFileData(RecordContext{attributes, file.record, source, mft, volume});
   switch (data.kind) {
     case DataKind::None: return {};
     case DataKind::Unfit: return {WriteStatus::NoContent, 0, 0, 0};

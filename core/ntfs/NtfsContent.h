@@ -9,12 +9,6 @@
 
 namespace dravel::ntfs {
 
-struct NtfsVolumeBounds {
-  std::uint64_t cluster0Start = 0;  // the volume's first sector: cluster c begins at cluster0Start + c × spc
-  std::uint32_t spc = 0;
-  std::uint64_t endSector = 0;      // one past the volume's last sector
-};
-
 // Writes `size` bytes of the content of the file the locator names (its
 // record number and the sector it was found at), or as many as its stream
 // holds (its value, or its runs, allocated size and volume), reported

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 
+#include "ondisk/DataRuns.h"
 #include "ondisk/MftAttributeList.h"
 
 namespace dravel::ntfs {
@@ -13,13 +15,55 @@ using ondisk::MftLayout;
 namespace {
 
 constexpr std::uint32_t kRecordSectors = ondisk::kMftRecordSize / kSectorSize;
+constexpr std::size_t kRealSizeOffset = 0x30;
+// A list of that many bytes names far more records than any file spreads
+// its attributes over.
+constexpr std::uint64_t kMaxListBytes = 256 * 1024;
+
+// The value of a non-resident attribute, read from its clusters up to its
+// real size (at most `limit` bytes); what cannot be read ends it.
+std::vector<std::byte> readNonResident(storage::SectorSource& source, const NtfsVolumeBounds& volume,
+                                       const Attribute& attr, std::uint64_t limit) {
+  std::vector<std::byte> value;
+  if (volume.spc == 0) return value;
+  const std::uint64_t size = std::min(attr.whole.u64le(kRealSizeOffset).value_or(0), limit);
+  const std::uint64_t clusterBytes = std::uint64_t{volume.spc} * kSectorSize;
+  for (const auto& run : ondisk::attributeDataRuns(attr.whole)) {
+    if (value.size() >= size || !run.startCluster || *run.startCluster < 0) break;
+    const std::uint64_t start = static_cast<std::uint64_t>(*run.startCluster);
+    if (start > (UINT64_MAX - volume.cluster0Start) / volume.spc) break;
+    const std::uint64_t first = volume.cluster0Start + start * volume.spc;
+    const std::uint64_t want = std::min(run.clusterCount, (size - value.size() + clusterBytes - 1) / clusterBytes);
+    if (first >= volume.endSector || want > (volume.endSector - first) / volume.spc) break;
+    const std::size_t at = value.size();
+    value.resize(at + static_cast<std::size_t>(want * clusterBytes));
+    const auto target = std::span(value).subspan(at);
+    if (!source.read(first, static_cast<std::uint32_t>(want * volume.spc), target)) {
+      value.resize(at);
+      break;
+    }
+  }
+  value.resize(static_cast<std::size_t>(std::min<std::uint64_t>(value.size(), size)));
+  return value;
+}
+
+// The records the attribute lists name, resident or not, the record's own first.
+std::vector<std::uint64_t> allReferences(const RecordContext& record) {
+  auto references = ondisk::recordReferences(record.attributes, record.index);
+  for (const auto& attr : record.attributes) {
+    if (attr.type != ondisk::kAttrAttributeList || !attr.nonResident) continue;
+    const auto list = readNonResident(record.source, record.volume, attr, kMaxListBytes);
+    ondisk::addListReferences(ByteView(list), references);
+  }
+  return references;
+}
 
 // Calls `visit` with the attributes of each extension record the attribute
 // list names, in list order, until it returns true. A named record counts
 // only when it is a "FILE" record that names this record as its base: a
 // freed extension record reused by another file must not lend its names.
 void forEachExtension(const RecordContext& record, const std::function<bool(const std::vector<Attribute>&)>& visit) {
-  const auto references = ondisk::recordReferences(record.attributes, record.index);
+  const auto references = allReferences(record);
   for (std::size_t i = 1; i < references.size(); ++i) {
     auto extension = readRecordByIndex(record.source, record.layout, references[i]);
     if (!extension || !prepareRecord(*extension)) continue;
@@ -82,6 +126,20 @@ bool prepareRecord(MftRecordBuffer& record) {
   if (!ByteView(record).matches(0, "FILE")) return false;
   (void)ondisk::restoreUpdateSequence(record);
   return true;
+}
+
+std::uint16_t recordSequence(const MftRecordBuffer& record) {
+  return ByteView(record).u16le(ondisk::kSequenceOffset).value_or(0);
+}
+
+std::vector<ondisk::FileName> findLinkNames(const RecordContext& record) {
+  auto names = ondisk::allFileNames(record.attributes);
+  forEachExtension(record, [&names](const std::vector<Attribute>& attributes) {
+    auto more = ondisk::allFileNames(attributes);
+    names.insert(names.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    return false;
+  });
+  return ondisk::linkNames(names);
 }
 
 std::optional<ondisk::FileName> findRecordName(const RecordContext& record) {

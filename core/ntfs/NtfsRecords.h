@@ -31,18 +31,34 @@ using MftRecordBuffer = std::array<std::byte, ondisk::kMftRecordSize>;
 // True for a "FILE" record, which is then fixed up.
 bool prepareRecord(MftRecordBuffer& record);
 
+// The record's sequence number (bumped each time the record is freed).
+[[nodiscard]] std::uint16_t recordSequence(const MftRecordBuffer& record);
+
+struct NtfsVolumeBounds {
+  std::uint64_t cluster0Start = 0;  // the volume's first sector: cluster c begins at cluster0Start + c × spc
+  std::uint32_t spc = 0;
+  std::uint64_t endSector = 0;      // one past the volume's last sector
+};
+
 // A record in hand and where to find the records its attribute list names.
 struct RecordContext {
   const std::vector<ondisk::Attribute>& attributes;
   std::uint64_t index = 0;  // the record's own number
   storage::SectorSource& source;
   const ondisk::MftLayout& layout;
+  // Where a non-resident attribute list's clusters lie; with no cluster
+  // size such a list is not followed.
+  NtfsVolumeBounds volume{};
 };
 
 // The record's name by the name space order, looked for over the record and
 // its extension records (each read once): a long name in an extension record
 // wins over an 8.3 name in the record itself.
 [[nodiscard]] std::optional<ondisk::FileName> findRecordName(const RecordContext& record);
+
+// Every name the file is known by, one per hard link (ondisk::linkNames),
+// gathered over the record and its extension records.
+[[nodiscard]] std::vector<ondisk::FileName> findLinkNames(const RecordContext& record);
 
 // The unnamed data stream's size from the record or, failing that, its
 // extension records; 0 when none holds it.

@@ -17,7 +17,9 @@ void addReference(std::vector<std::uint64_t>& out, std::uint64_t record) {
   }
 }
 
-void collectEntries(ByteView list, std::vector<std::uint64_t>& out) {
+}  // namespace
+
+void addListReferences(ByteView list, std::vector<std::uint64_t>& out) {
   std::size_t offset = 0;
   while (list.contains(offset, kEntryMinLength)) {
     const std::uint32_t type = *list.u32le(offset);
@@ -29,12 +31,10 @@ void collectEntries(ByteView list, std::vector<std::uint64_t>& out) {
   }
 }
 
-}  // namespace
-
 std::vector<std::uint64_t> recordReferences(const std::vector<Attribute>& attributes, std::uint64_t ownIndex) {
   std::vector<std::uint64_t> out{ownIndex};
   for (const auto& attr : attributes) {
-    if (attr.type == kAttrAttributeList && attr.resident) collectEntries(*attr.resident, out);
+    if (attr.type == kAttrAttributeList && attr.resident) addListReferences(*attr.resident, out);
   }
   return out;
 }

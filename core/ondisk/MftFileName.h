@@ -21,7 +21,8 @@ inline constexpr std::array<std::uint8_t, 4> kNameSpaceOrder{kNameSpaceWin32, kN
                                                              kNameSpacePosix};
 
 struct FileName {
-  std::uint32_t parent = 0;        // low 32 bits of the parent reference
+  std::uint64_t parent = 0;          // the parent folder's record number
+  std::uint16_t parentSequence = 0;  // the sequence number the parent had when the name was made
   std::uint64_t creationTime = 0;  // 100-ns intervals since 1601-01-01 UTC
   std::uint8_t nameSpace = 0;
   std::string name;  // UTF-8
@@ -34,6 +35,15 @@ struct FileName {
 
 // The first resident $FILE_NAME among `attributes` in name space `nameSpace`.
 [[nodiscard]] std::optional<FileName> findFileName(const std::vector<Attribute>& attributes, std::uint8_t nameSpace);
+
+// Every resident $FILE_NAME among `attributes`, in record order.
+[[nodiscard]] std::vector<FileName> allFileNames(const std::vector<Attribute>& attributes);
+
+// The names a file is known by in its folders: one per hard link. A DOS
+// 8.3 name counts only where no long name of the same folder stands beside
+// it (otherwise it is that name's alias); the same name in the same folder
+// counts once. Record order is kept.
+[[nodiscard]] std::vector<FileName> linkNames(const std::vector<FileName>& names);
 
 // The names of one record, one slot per name space of kNameSpaceOrder.
 using NamesBySpace = std::array<std::optional<FileName>, kNameSpaceOrder.size()>;

@@ -23,12 +23,16 @@ inline constexpr std::uint32_t kAttrEnd = 0xFFFFFFFF;
 // File record header fields.
 inline constexpr std::size_t kRecordFlagsOffset = 0x16;
 inline constexpr std::size_t kBaseRecordOffset = 0x20;
+inline constexpr std::size_t kSequenceOffset = 0x10;  // bumped each time the record is freed
 inline constexpr std::uint16_t kRecordInUse = 0x01;
 inline constexpr std::uint16_t kRecordDirectory = 0x02;
 
 // The record number of a file reference (its low 48 bits; the rest is the
 // sequence number).
 [[nodiscard]] constexpr std::uint64_t referenceRecord(std::uint64_t reference) { return reference & 0xFFFFFFFFFFFFull; }
+[[nodiscard]] constexpr std::uint16_t referenceSequence(std::uint64_t reference) {
+  return static_cast<std::uint16_t>(reference >> 48);
+}
 
 // Restores the last two bytes of each 512-byte stride of `record` from its
 // update sequence array. False when the record does not begin with "FILE",

@@ -18,6 +18,7 @@ struct FolderRow {
   std::uint64_t sector = 0;    // first sector of the folder's first cluster or MFT record
   std::uint64_t self = 0;
   std::uint64_t parent = 0;
+  std::uint16_t parentSequence = 0;  // NTFS: the parent's sequence number the folder's name was made under
   std::uint64_t date = 0;
   std::uint64_t time = 0;
   std::uint32_t size = 0;      // size field of the "." entry

@@ -4,6 +4,7 @@
 // first time the row's folder is listed, and kept for later listings.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -13,6 +14,7 @@ namespace dravel::results {
 
 struct NtfsFileRow {
   std::uint64_t parent = 0;
+  std::uint16_t parentSequence = 0;  // the parent's sequence number the name was made under; 0 unknown
   std::uint64_t sector = 0;          // first sector of the file's MFT record
   std::uint64_t recordNumber = 0;
   std::string name;                  // empty until known
@@ -29,6 +31,9 @@ class NtfsFileTable {
   [[nodiscard]] NtfsFileRow& row(std::size_t index) { return m_rows.at(index); }
   // Row indices whose parent is `parent`, in the order they were added.
   [[nodiscard]] const std::vector<std::size_t>& rowsOf(std::uint64_t parent) const;
+  // Gives every row for which `newParent` names one that parent instead
+  // (rows whose folder turned out not to be theirs), keeping the order.
+  void reparent(const std::function<std::optional<std::uint64_t>(const NtfsFileRow&)>& newParent);
   void clear();
 
  private:

@@ -326,6 +326,19 @@ TEST_F(BasicSearchRun, TheParameterSearchsFailureIsToldThenTheAdvice) {
   EXPECT_EQ(advice.count, 1);
 }
 
+// A medium that could not be read (or went away) is not an empty one: the
+// window says the device is gone, not that nothing can be recovered.
+TEST_F(BasicSearchRun, AVanishedDeviceIsToldInsteadOfTheAdvice) {
+  engine.script() = FakeScript{};
+  engine.script().root = false;
+  engine.script().end = ScanEnd::DeviceUnavailable;
+  next();
+  ASSERT_TRUE(waitFor([&] { return window.phase() == Phase::Results; }));
+  ASSERT_EQ(messages.requests.size(), 1u);
+  EXPECT_EQ(messages.requests[0].text, app::texts::kDeviceGone);
+  EXPECT_EQ(advice.count, 0);
+}
+
 TEST_F(BasicSearchRun, BackAfterTheResultAndASecondRun) {
   runToResult();
   QSignalSpy filled(&window, &app::SearchFrame::driveTreeFilled);

@@ -140,6 +140,7 @@ class FakeBasicSearch final : public basic::BasicSearch {
     }
     progress.stage(basic::ScanStage::SearchingLost);
     progress.stage(basic::ScanStage::Storing);
+    if (outcome.end == ScanEnd::Completed) outcome.end = m_script->end;
     if (!m_script->root) return outcome;
     m_tree.ensureRoot();
     if (m_script->orphanFolder) {
@@ -148,7 +149,6 @@ class FakeBasicSearch final : public basic::BasicSearch {
       orphan.selfId = results::kOrphanFolderId;
       m_tree.insertFolder(orphan);
     }
-    if (outcome.end == ScanEnd::Completed) outcome.end = m_script->end;
     return outcome;
   }
 

@@ -81,9 +81,15 @@ MftRecordBuilder& MftRecordBuilder::residentData(std::size_t length, std::u16str
 MftRecordBuilder& MftRecordBuilder::nonResidentData(std::uint64_t realSize, const std::vector<std::uint8_t>& pairs,
                                                     std::u16string_view streamName, std::uint64_t startingVcn,
                                                     std::optional<std::uint64_t> allocatedSize) {
+  return nonResident(0x80, realSize, pairs, streamName, startingVcn, allocatedSize);
+}
+
+MftRecordBuilder& MftRecordBuilder::nonResident(std::uint32_t type, std::uint64_t realSize,
+                                                const std::vector<std::uint8_t>& pairs, std::u16string_view streamName,
+                                                std::uint64_t startingVcn, std::optional<std::uint64_t> allocatedSize) {
   std::vector<std::uint8_t> a(64);
   const std::size_t pairsOffset = align8(64 + streamName.size() * 2);
-  putLe(a, 0, 0x80, 4);
+  putLe(a, 0, type, 4);
   putLe(a, 8, 1, 1);
   putLe(a, 9, streamName.size(), 1);
   putLe(a, 10, 64, 2);
@@ -103,7 +109,7 @@ MftRecordBuilder& MftRecordBuilder::nonResidentData(std::uint64_t realSize, cons
   return *this;
 }
 
-MftRecordBuilder& MftRecordBuilder::attributeList(const std::vector<ListEntry>& entries) {
+std::vector<std::uint8_t> attributeListBytes(const std::vector<ListEntry>& entries) {
   std::vector<std::uint8_t> value;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::size_t e = i * 32;
@@ -115,7 +121,21 @@ MftRecordBuilder& MftRecordBuilder::attributeList(const std::vector<ListEntry>& 
     putLe(value, e + 24, i, 2);
     putLe(value, e + 31, 0, 1);
   }
-  append(residentAttribute(0x20, {}, value, m_nextId));
+  return value;
+}
+
+MftRecordBuilder& MftRecordBuilder::attributeList(const std::vector<ListEntry>& entries) {
+  append(residentAttribute(0x20, {}, attributeListBytes(entries), m_nextId));
+  return *this;
+}
+
+MftRecordBuilder& MftRecordBuilder::nonResidentAttributeList(std::uint64_t realSize,
+                                                             const std::vector<std::uint8_t>& pairs) {
+  return nonResident(0x20, realSize, pairs, {}, 0, std::nullopt);
+}
+
+MftRecordBuilder& MftRecordBuilder::sequence(std::uint16_t number) {
+  m_sequence = number;
   return *this;
 }
 
@@ -129,7 +149,7 @@ std::vector<std::byte> MftRecordBuilder::build() const {
   putLe(r, 0, 0x454C4946, 4);  // "FILE"
   putLe(r, 4, kUsaOffset, 2);
   putLe(r, 6, 3, 2);
-  putLe(r, 0x10, 1, 2);
+  putLe(r, 0x10, m_sequence, 2);
   putLe(r, 0x12, 1, 2);
   putLe(r, 0x14, kFirstAttribute, 2);
   putLe(r, 0x16, m_flags, 2);

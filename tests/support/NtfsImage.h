@@ -28,6 +28,11 @@ struct FileNameFields {
   std::uint16_t sequence = 1;                  // of the parent reference
 };
 
+// The bytes of an attribute list naming `entries` (what a non-resident list
+// holds in its clusters).
+struct ListEntry;
+[[nodiscard]] std::vector<std::uint8_t> attributeListBytes(const std::vector<ListEntry>& entries);
+
 struct ListEntry {
   std::uint32_t type = 0x30;
   std::uint64_t record = 0;  // the record holding the attribute
@@ -39,6 +44,8 @@ class MftRecordBuilder {
   explicit MftRecordBuilder(std::uint16_t flags = 1) : m_flags(flags) {}
 
   MftRecordBuilder& baseRecord(std::uint64_t record);
+  // The record's own sequence number (bumped each time it is freed).
+  MftRecordBuilder& sequence(std::uint16_t number);
   MftRecordBuilder& fileName(const FileNameFields& fields);
   MftRecordBuilder& fileName(std::uint32_t parent, std::u16string name, std::uint8_t nameSpace = 1);
   MftRecordBuilder& residentData(std::size_t length, std::u16string_view streamName = {});
@@ -47,6 +54,8 @@ class MftRecordBuilder {
                                     std::u16string_view streamName = {}, std::uint64_t startingVcn = 0,
                                     std::optional<std::uint64_t> allocatedSize = std::nullopt);
   MftRecordBuilder& attributeList(const std::vector<ListEntry>& entries);
+  // A non-resident attribute list whose `realSize` bytes lie where `pairs` say.
+  MftRecordBuilder& nonResidentAttributeList(std::uint64_t realSize, const std::vector<std::uint8_t>& pairs);
   // Bytes taken as a whole attribute, header included, unchecked.
   MftRecordBuilder& raw(const std::vector<std::uint8_t>& attribute);
 
@@ -56,7 +65,11 @@ class MftRecordBuilder {
 
  private:
   void append(const std::vector<std::uint8_t>& attribute);
+  MftRecordBuilder& nonResident(std::uint32_t type, std::uint64_t realSize, const std::vector<std::uint8_t>& pairs,
+                                std::u16string_view streamName, std::uint64_t startingVcn,
+                                std::optional<std::uint64_t> allocatedSize);
   std::uint16_t m_flags;
+  std::uint16_t m_sequence = 1;
   std::uint64_t m_base = 0;
   std::uint16_t m_nextId = 0;
   std::vector<std::uint8_t> m_attributes;

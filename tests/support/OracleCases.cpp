@@ -25,7 +25,7 @@ TruthEntry entryOf(const std::map<std::string, std::string>& cells) {
 
 void addProjectCases(std::vector<OracleCase>& out) {
   const fs::path source = DRAVEL_SOURCE_DIR;
-  for (const std::string image : {"sample", "mbr-mixed", "gpt-mixed"}) {
+  for (const std::string image : {"sample", "mbr-mixed", "gpt-mixed", "exact"}) {
     const fs::path dir = image == "sample" ? source / "samples" : source / "tests" / "fixtures" / "images";
     for (const auto& p : readTsv(dir / (image + ".partitions.tsv"))) {
       if (!basicFileSystem(p.at("fs"))) continue;
@@ -105,12 +105,10 @@ std::optional<std::string> partitionAt(const fs::path& image, std::uint64_t star
 
 const std::vector<NamingDifference>& namingDifferences() {
   static const std::vector<NamingDifference> kDifferences = {
-      {"fat32-mbr-p1", "café", "DIR12",
-       "8.3-only name: code page 850's \"É\" (0x90) is undefined in Windows-1252 and reads as U+0090, so the "
-       "name check leaves the entry out and the folder keeps its provisional name"},
-      {"fat32-mbr-p1", "café/menü.txt", "DIR12/menš.txt",
-       "8.3 names are read as Windows-1252: code page 850's \"Ü\" (0x9A) reads as \"š\"; the folder above "
-       "keeps its provisional name"},
+      {"exact-p3", "Gone", "", "the deleted folder's record was used again, for a file"},
+      {"exact-p3", "Gone/g1.txt", "", "the deleted file's record was used again, for a folder"},
+      {"exact-p3", "Gone/g2.txt", "ORV_Miscellaneous/g2.txt", "its folder's record now holds another file"},
+      {"exact-p3", "Gone/g3.txt", "ORV_Miscellaneous/g3.txt", "its folder's record now holds another file"},
       {"fat32-mbr-p1", "Old Projects/Website/img/logo.png", "Old Projects/Website/_mg/_ogo.png",
        "a deleted entry without a long name shows \"_\" for its first character, the deleted folder above too"},
   };

@@ -41,6 +41,7 @@ struct ShortNameCase {
   const char* text;
   bool accepted;
   bool acceptedBesideLongName;
+  std::uint16_t codePage = kDefaultOemCodePage;
 };
 
 class ShortNameTest : public testing::TestWithParam<ShortNameCase> {};
@@ -48,7 +49,7 @@ class ShortNameTest : public testing::TestWithParam<ShortNameCase> {};
 TEST_P(ShortNameTest, BuildsAndChecksTheName) {
   const auto& c = GetParam();
   const Bytes bytes = test::shortEntryBytes(FatEntry{c.stored, 0x20, 0, 0, 0, 0, c.deleted});
-  const ShortName name = buildShortName(viewOf(bytes));
+  const ShortName name = buildShortName(viewOf(bytes), c.codePage);
   EXPECT_EQ(name.text, c.text);
   EXPECT_EQ(name.accepted, c.accepted);
   EXPECT_EQ(name.acceptedBesideLongName, c.acceptedBesideLongName);
@@ -61,12 +62,18 @@ INSTANTIATE_TEST_SUITE_P(
         ShortNameCase{"no_extension", "NOEXT      ", false, "NOEXT", true, true},
         ShortNameCase{"inner_blanks_dropped", "MY FILE DA ", false, "MYFILE.DA", true, true},
         ShortNameCase{"deleted_first_byte", "README  TXT", true, "_EADME.TXT", true, true},
-        ShortNameCase{"euro_sign_is_above_255", "\x80URO    TXT", false, "\u20ACURO.TXT", true, true},
-        ShortNameCase{"s_caron_is_above_255", "\x8A" "AB     TXT", false, "\u0160AB.TXT", true, true},
-        ShortNameCase{"e_acute_is_latin1", "CAF\xE9    TXT", false, "CAF\u00E9.TXT", false, true},
-        ShortNameCase{"nbsp_is_latin1", "A\xA0" "B     TXT", false, "A\u00A0B.TXT", false, true},
-        ShortNameCase{"undefined_0x81", "\x81" "BC     TXT", false, "\u0081BC.TXT", false, true},
-        ShortNameCase{"undefined_0x9D", "AB\x9D     TXT", false, "AB\u009D.TXT", false, true},
+        // 8.3 names are written in the writer's OEM code page: 850 unless told.
+        ShortNameCase{"cp850_c_cedilla", "\x80URO    TXT", false, "\u00C7URO.TXT", true, true},
+        ShortNameCase{"cp850_e_grave", "\x8A" "AB     TXT", false, "\u00E8" "AB.TXT", true, true},
+        ShortNameCase{"cp850_e_acute_capital", "CAF\x90    TXT", false, "CAF\u00C9.TXT", true, true},
+        ShortNameCase{"cp850_o_stroke", "BJ\x9DRN     ", false, "BJ\u00D8RN", true, true},
+        ShortNameCase{"cp437_yen", "BJ\x9DRN     ", false, "BJ\u00A5RN", true, true, 437},
+        ShortNameCase{"cp1252_euro", "\x80URO    TXT", false, "\u20ACURO.TXT", true, true, 1252},
+        ShortNameCase{"cp866_cyrillic", "\x8C\x88\x90     TXT", false, "\u041C\u0418\u0420.TXT", true, true, 866},
+        // Without a long name, a deleted entry keeps to ASCII.
+        ShortNameCase{"deleted_with_high_byte", "CAF\x90    TXT", true, "_AF\u00C9.TXT", false, true},
+        // A first byte 0x05 stands for 0xE5 (Õ in 850), not a control character.
+        ShortNameCase{"first_byte_0x05", "\x05" "BC     TXT", false, "\u00D5" "BC.TXT", true, true},
         ShortNameCase{"delete_char_127_passes", "A\x7F" "B     TXT", false, "A\x7F" "B.TXT", true, true},
         ShortNameCase{"control_1", "A\x01" "B     TXT", false, "A\x01" "B.TXT", false, false},
         ShortNameCase{"control_31", "A\x1F" "B     TXT", false, "A\x1F" "B.TXT", false, false},

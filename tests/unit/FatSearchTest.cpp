@@ -165,7 +165,9 @@ TEST_P(FatSearchBoth, FindsNamesAndLostFolders) {
                                           "Old Stuff/SCANS",
                                           "Old Stuff/SCANS/SCAN001.BMP",
                                           "USBSTICK",
-                                          "\u20ACURO.TXT",
+                                          // 8.3-only names read in code page 850
+                                          "\u00C7URO.TXT",
+                                          "CAF\u00DA.TXT",
                                           "Makefile.TXT",
                                           "Caf\u00E9 menu.txt",
                                           "ORV_Miscellaneous",
@@ -654,6 +656,98 @@ TEST(FatSearch, ParameterSearchReportsEverySectorItReads) {
   EXPECT_EQ(progress.totals.front(), (std::array<std::uint64_t, 3>{d.end, kFirst, d.end}));
   // The search ends at the second directory cluster (cluster 11's first sector).
   EXPECT_EQ(progress.paramPositions, d.image.clusterSector(11) - kFirst + 1);
+}
+
+// Entries written by a system that kept the name in 8.3 only, in its OEM
+// code page: read in 850 unless told otherwise.
+TEST_P(FatSearchBoth, EightDotThreeNamesAreReadInTheOemCodePage) {
+  Disk d(GetParam());
+  DirectoryWriter root(d.image, d.root());
+  root.add(FatEntry{"BJ\x9DRN", 0x10, 10});
+  d.folder(10, 0).add(FatEntry{"CAF\x90    TXT", 0x20, 100, 5});
+  // A deleted entry without a long name keeps to ASCII: this one is garbage.
+  root.add(FatEntry{"X\xDB\xDB\xDB    TXT", 0x20, 101, 5, 0x5A67, 0x6000, true});
+  const auto rows = test::listEverything(*scan(d).search);
+  EXPECT_TRUE(rows.contains("BJ\u00D8RN/CAF\u00C9.TXT"));
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.first.starts_with("_"); }), 0);
+
+  ScanInput input = d.input();
+  input.oemCodePage = 437;
+  auto in437 = BasicSearch::create(input, d.sources());
+  ScanContext context;
+  ScanProgress quiet;
+  (void)in437->run(context, quiet);
+  EXPECT_TRUE(test::listEverything(*in437).contains("BJ\u00A5RN/CAF\u00C9.TXT"));
+}
+
+// A live entry of a found directory is stronger evidence than a child's
+// own "..": a directory whose ".." names itself, or a cluster that is no
+// directory, goes under the directory whose entry names it.
+TEST_P(FatSearchBoth, ALiveEntryPlacesADirectoryWhoseDotDotIsCorrupt) {
+  Disk d(GetParam());
+  DirectoryWriter root(d.image, d.root());
+  root.add(FatEntry{"PARENT", 0x10, 10});
+  root.add(FatEntry{"SELFLOOP", 0x10, 20});
+  d.folder(10, 0).add(FatEntry{"WRONGUP", 0x10, 30});
+  d.folder(20, 20).add(FatEntry{"A       TXT", 0x20, 100, 5});
+  d.folder(30, 40).add(FatEntry{"B       TXT", 0x20, 101, 5});
+  const auto rows = test::listEverything(*scan(d).search);
+  EXPECT_EQ(keysOf(rows), (std::set<std::string>{"ORV_Miscellaneous", "PARENT", "PARENT/WRONGUP",
+                                                 "PARENT/WRONGUP/B.TXT", "SELFLOOP", "SELFLOOP/A.TXT"}));
+}
+
+// Two directories whose ".." and entries name each other, with no way from
+// the root: each is shown once, in the orphan folder. A directory that two
+// live entries name is shown once, under the first.
+TEST_P(FatSearchBoth, LoopsAndDoubleEntriesShowEachDirectoryOnce) {
+  Disk d(GetParam());
+  DirectoryWriter root(d.image, d.root());
+  root.add(FatEntry{"SHARED", 0x10, 50});
+  root.add(FatEntry{"OTHER", 0x10, 60});
+  d.folder(10, 20).add(FatEntry{"PONG", 0x10, 20});
+  d.folder(20, 10).add(FatEntry{"PING", 0x10, 10});
+  d.folder(50, 50);
+  d.folder(60, 0).add(FatEntry{"AGAIN", 0x10, 50});
+  const auto paths = test::treePaths(*scan(d).search);
+  EXPECT_EQ(std::count_if(paths.begin(), paths.end(), [](const auto& p) { return p.ends_with("PING"); }), 1);
+  EXPECT_EQ(std::count_if(paths.begin(), paths.end(), [](const auto& p) { return p.ends_with("PONG"); }), 1);
+  EXPECT_EQ(std::count_if(paths.begin(), paths.end(),
+                          [](const auto& p) { return p.ends_with("SHARED") || p.ends_with("AGAIN"); }),
+            1);
+  EXPECT_EQ(pathSet(*scan(d).search).count("SHARED"), 1u);
+}
+
+// A deleted directory that grew over three clusters, the clusters of its
+// files in between: its FAT entries are cleared, so only the scan finds its
+// later clusters; they follow its first, and their entries are listed in
+// it. A directory cluster that follows a live directory's first cluster
+// belongs to no deleted one and is listed in the orphan folder.
+TEST_P(FatSearchBoth, LaterClustersOfADeletedDirectoryAreListedInIt) {
+  Disk d(GetParam());
+  DirectoryWriter root(d.image, d.root());
+  root.add(FatEntry{"GONE~1", 0x10, 10, 0, 0x5A67, 0x6000, true}, u"Gone", true);
+  root.add(FatEntry{"KEEP", 0x10, 30});
+  d.folder(30, 0);
+  DirectoryWriter first = d.folder(10, 0);
+  const std::size_t perCluster = std::size_t{d.image.spc()} * 16;
+  for (std::size_t i = 2; i < perCluster; ++i) {
+    first.add(FatEntry{"F" + twoDigits(static_cast<int>(i % 100)) + "     TXT", 0x20, 200, 1, 0x5A67, 0x6000, true});
+  }
+  DirectoryWriter second(d.image, d.image.sectorsOf({11}));
+  second.add(FatEntry{"LATE    TXT", 0x20, 300, 7, 0x5A67, 0x6000, true});
+  for (std::size_t i = 1; i < perCluster; ++i) {
+    second.add(FatEntry{"G" + twoDigits(static_cast<int>(i % 100)) + "     TXT", 0x20, 200, 1, 0x5A67, 0x6000, true});
+  }
+  DirectoryWriter third(d.image, d.image.sectorsOf({14}));
+  third.add(FatEntry{"LATER   TXT", 0x20, 302, 8, 0x5A67, 0x6000, true});
+  DirectoryWriter stray(d.image, d.image.sectorsOf({40}));
+  stray.add(FatEntry{"STRAY   TXT", 0x20, 301, 9, 0x5A67, 0x6000, true});
+  for (const std::uint32_t cluster : {10u, 11u, 14u, 40u}) d.image.setFat(cluster, 0);
+  const auto rows = test::listEverything(*scan(d).search);
+  EXPECT_TRUE(rows.contains("Gone/_ATE.TXT"));
+  EXPECT_TRUE(rows.contains("Gone/_ATER.TXT"));
+  EXPECT_TRUE(rows.contains("ORV_Miscellaneous/_TRAY.TXT"));
+  EXPECT_EQ(rows.at("Gone/_ATE.TXT").size, 7u);
 }
 
 INSTANTIATE_TEST_SUITE_P(FatKinds, FatSearchBoth, testing::Values(false, true),

@@ -105,8 +105,10 @@ TEST(NtfsSearch, NamesByNameSpace) {
   volume.put(17, MftRecordBuilder(kFile).fileName(5, u"DOSONLY.TXT", 2));
   volume.put(18, MftRecordBuilder(kFile).fileName(5, u"posix:name", 0).fileName(5, u"BOTH.TXT", 3));
   volume.put(19, MftRecordBuilder(kFile).residentData(5));  // no name at all: skipped
+  // A DOS name beside a long one is its alias; two long names in one folder
+  // are two hard links, each an entry.
   EXPECT_EQ(keys(shown(disk, volume.input())),
-            (std::vector<std::string>{"$MFT", "BOTH.TXT", "DOSONLY.TXT", "long name.txt"}));
+            (std::vector<std::string>{"$MFT", "BOTH.TXT", "DOSONLY.TXT", "long name.txt", "posix:name"}));
 }
 
 TEST(NtfsSearch, NamesAndSizeThroughAnAttributeListInAnExtensionRecord) {
@@ -160,13 +162,14 @@ TEST(NtfsSearch, FoldersFindTheirPlace) {
   // Two folders that name each other.
   volume.put(21, folder(22, u"Ping"));
   volume.put(22, folder(21, u"Pong"));
-  // Files under a folder that is never found appear nowhere.
+  // Files under a folder that is never found are orphans.
   volume.put(23, file(30, u"unreachable.txt"));
 
   const auto paths = shown(disk, volume.input());
   EXPECT_EQ(keys(paths), (std::vector<std::string>{"$MFT", "ORV_Miscellaneous", "ORV_Miscellaneous/Lost",
-                                                   "ORV_Miscellaneous/Ping", "ORV_Miscellaneous/Pong", "Parent",
-                                                   "Parent/Child", "Parent/Child/Grandchild", "reused.txt"}));
+                                                   "ORV_Miscellaneous/Ping", "ORV_Miscellaneous/Pong",
+                                                   "ORV_Miscellaneous/unreachable.txt", "Parent", "Parent/Child",
+                                                   "Parent/Child/Grandchild", "reused.txt"}));
   EXPECT_TRUE(test::rowAt(paths, "ORV_Miscellaneous/Lost")->deleted);
 }
 
