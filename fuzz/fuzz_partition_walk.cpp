@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   partitions::walkPartitions({source, 0, kTotalSectors, &tree, item}, table);
 
   const platform::SectorReadFn read = [&](std::uint64_t lba, SectorBuffer& out) {
-    return source.read(lba, 1, out);
+    return source.read(lba, 1, out).ok();
   };
   (void)platform::readSystemPartitionTable(read, kTotalSectors);
   return 0;
