@@ -43,6 +43,13 @@ TEST(CliBasic, EveryLineHasSevenFieldsInTheDocumentedForm) {
   for (const auto& l : r.lines()) EXPECT_TRUE(std::regex_match(l, line)) << l;
 }
 
+// The listing without the orphan folder's date and time, which are the
+// clock's when the command ran.
+std::string withoutTheClock(const std::string& out) {
+  static const std::regex orphanTime(R"(\t\d{4}-\d{2}-\d{2}\t\d{2}:\d{2}:\d{2}(\t\d+\tORV_Miscellaneous\n))");
+  return std::regex_replace(out, orphanTime, "\t$1");
+}
+
 TEST(CliBasic, LogicalDriveGivesTheSameResultAsItsPartition) {
   const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
       {{"basic", "0", "1"}, {"basic", "--volume", "C"}},   // FAT32
@@ -53,7 +60,7 @@ TEST(CliBasic, LogicalDriveGivesTheSameResultAsItsPartition) {
     const auto a = runCli(withFixtureImages(partition));
     const auto b = runCli(withFixtureImages(volume));
     ASSERT_EQ(a.exitCode, 0) << a.err;
-    EXPECT_EQ(a.out, b.out) << volume.back();
+    EXPECT_EQ(withoutTheClock(a.out), withoutTheClock(b.out)) << volume.back();
   }
 }
 
