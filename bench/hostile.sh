@@ -15,11 +15,11 @@
 # SAVE_DIR (default /dev/shm, so that the disk's own speed at making and
 # removing 20,000 folders is not what is measured).
 #
-# usage: bench/hostile.sh [BUILD_DIR] [WORK_DIR] [SAVE_DIR]
+# usage: bench/hostile.sh [BUILD_DIR] [WORK_DIR (default BUILD_DIR/bench-hostile)] [SAVE_DIR]
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
-work=${2:-/tmp/dravel-bench-hostile}
+work=${2:-$build/bench-hostile}
 saves=${3:-/dev/shm}
 cli="$build/bin/dravel-cli"
 images="$build/bin/dravel-bench-hostile-images"
