@@ -62,7 +62,9 @@ QList<controls::ListColumn> CDeepSearch::contentColumns() const {
 
 void CDeepSearch::drivePanelShown(DriveItemKind kind, const QTreeWidgetItem* item) {
   const auto& view = driveTreeView();
-  if (kind == DriveItemKind::Partition) {
+  if (kind == DriveItemKind::Recognised) {
+    showRecognised(item);
+  } else if (kind == DriveItemKind::Partition) {
     int disk = -1;
     if (const auto* entry = view.partitionEntry(item, &disk))
       m_range->setupForSelection(entry->firstSector, entry->endSector, entry->firstSector, entry->endSector);

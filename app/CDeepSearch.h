@@ -3,6 +3,7 @@
 // searched for the structures of the file system chosen here.
 
 #include "SearchFrame.h"
+#include "partitions/RecognisedPartitions.h"
 
 class QComboBox;
 class QLabel;
@@ -29,13 +30,25 @@ class CDeepSearch : public SearchFrame {
   [[nodiscard]] QComboBox* fileSystemChoice() const { return m_fileSystem; }
   [[nodiscard]] controls::SectorRangeControl* rangeControl() const { return m_range; }
   [[nodiscard]] const std::optional<DeepRunStart>& lastDeepStart() const { return m_lastDeepStart; }
+  // The partitions the logical-drive searches found, for the start of a
+  // "Recognised" selection.
+  [[nodiscard]] const partitions::RecognisedPartitions& recognised() const { return m_recognised; }
+  // What the last logical-drive search found.
+  [[nodiscard]] int deepPartitionsFound() const { return m_deepFound; }
 
  protected:
   void startFromSelection() override;
   void drivePanelShown(DriveItemKind kind, const QTreeWidgetItem* item) override;
   [[nodiscard]] QList<controls::ListColumn> contentColumns() const override;
+  void searchMoreOnOtherSelection() override;
+  void partitionSearchRestored(int diskNumber) override;
 
  private:
+  void searchVolume(QTreeWidgetItem* volumeItem);
+  void recognisedFound(const partitions::VolumeBootSector& found);
+  void volumeSearchEnded(const PartitionJobEnd& end);
+  void showRecognised(const QTreeWidgetItem* item);
+
   [[nodiscard]] std::optional<DeepRunStart> rangeFromFields(std::uint64_t start, std::uint64_t end);
 
   QComboBox* m_fileSystem = nullptr;
@@ -44,6 +57,10 @@ class CDeepSearch : public SearchFrame {
   QProgressBar* m_loadingTreeBar = nullptr;
   QLabel* m_logWait = nullptr;
   std::optional<DeepRunStart> m_lastDeepStart;
+  partitions::RecognisedPartitions m_recognised;  // appended to by each logical-drive search, never emptied
+  QTreeWidgetItem* m_searchVolume = nullptr;      // the logical drive being searched
+  QTreeWidgetItem* m_lastRecognised = nullptr;
+  int m_deepFound = 0;
 };
 
 }  // namespace dravel::app

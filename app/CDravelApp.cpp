@@ -12,14 +12,30 @@
 #include "platform/DeviceOptions.h"
 #include "platform/LogTypeRegistration.h"
 #include "platform/System.h"
+#include "ProductInfo.h"
+#include "signature/SignatureDatabase.h"
+#include <algorithm>
 
 namespace dravel::app {
+namespace {
+
+// The windows a mode opens; Photo Search is not in this version.
+std::optional<storage::RecoveryMode> modeNamed(const std::string& name) {
+  if (name == "basic") return storage::RecoveryMode::Basic;
+  if (name == "deep") return storage::RecoveryMode::Deep;
+  if (name == "signature") return storage::RecoveryMode::Signature;
+  if (name == "video") return storage::RecoveryMode::Video;
+  return std::nullopt;
+}
+
+}  // namespace
 
 QString usageText() {
   return QStringLiteral(
-      "Usage: dravel [--image FILE]... [--images-only] [LOG.ZVT]\n"
+      "Usage: dravel [--image FILE]... [--images-only] [--mode MODE] [LOG.ZVT]\n"
       "  --image FILE    attach a disk image as a removable disk (repeatable)\n"
       "  --images-only   hide the machine's own block devices\n"
+      "  --mode MODE     open a search window at once: basic, deep, signature or video\n"
       "  LOG.ZVT         a recovery log to open at start\n");
 }
 
@@ -31,11 +47,26 @@ std::optional<StartOptions> CDravelApp::prepare(const QStringList& arguments, QS
     error = QString::fromStdString(parsed.error);
     return std::nullopt;
   }
+  std::optional<storage::RecoveryMode> startMode;
+  std::vector<std::string> words = parsed.rest;
+  if (const auto it = std::find(words.begin(), words.end(), "--mode"); it != words.end()) {
+    if (it + 1 == words.end()) {
+      error = QStringLiteral("--mode needs a value");
+      return std::nullopt;
+    }
+    startMode = modeNamed(*(it + 1));
+    if (!startMode) {
+      error = QStringLiteral("unknown mode '") + QString::fromStdString(*(it + 1)) + QStringLiteral("'");
+      return std::nullopt;
+    }
+    words.erase(it, it + 2);
+  }
   std::string rest;
-  for (const auto& a : parsed.rest) rest += (rest.empty() ? "" : " ") + a;
+  for (const auto& a : words) rest += (rest.empty() ? "" : " ") + a;
   platform::setCurrentDevices(std::make_shared<platform::DeviceNamespace>(parsed.options));
   StartOptions options;
   options.commandLineLog = QString::fromStdString(platform::commandLineLogPath(rest));
+  options.startMode = startMode;
   return options;
 }
 
@@ -44,6 +75,15 @@ int CDravelApp::run(const StartOptions& options) {
   if (options.registerLogType &&
       !platform::registerLogFileType(platform::programPath(), platform::xdgDataHome())) {
     controls::MessageService::information(nullptr, QString::fromUtf8(platform::kLogTypeFailureMessage));
+  }
+
+  // The Signature Search cannot run without its databases: the program ends.
+  if (const auto missing = signature::checkDatabasesAtStartup(signature::databaseFolder())) {
+    controls::MessageService::show({nullptr, productTitle(),
+                                    QString::fromStdString(signature::databaseErrorMessage(*missing)),
+                                    controls::MessageIcon::Information, controls::MessageButtons::Ok,
+                                    controls::MessageAnswer::Ok});
+    return 0;
   }
 
   CDravelDlg main;
@@ -58,6 +98,10 @@ int CDravelApp::run(const StartOptions& options) {
   QObject::connect(&main, &CDravelDlg::exitConfirmed, qApp, [] { QCoreApplication::exit(0); });
   main.show();
   QTimer::singleShot(0, &main, &CDravelDlg::openCommandLineLog);
+  if (options.startMode) {
+    const auto mode = *options.startMode;
+    QTimer::singleShot(0, &main, [&main, mode] { main.launch(mode); });
+  }
   return QApplication::exec();
 }
 

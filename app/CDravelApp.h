@@ -6,11 +6,15 @@
 #include <QStringList>
 #include <optional>
 
+#include "storage/RecoveryMode.h"
+
 namespace dravel::app {
 
 struct StartOptions {
   QString commandLineLog;  // trimmed, quotes removed
   bool registerLogType = true;
+  // --mode: the search window opened at once, as if its button were pressed.
+  std::optional<storage::RecoveryMode> startMode;
 };
 
 class CDravelApp {

@@ -19,6 +19,8 @@
 #include "CBasicSearch.h"
 #include "CDeepSearch.h"
 #include "CHelp.h"
+#include "CSigDuplicate.h"
+#include "CSignatureSearch.h"
 #include "CModeless1.h"
 #include "DialogParts.h"
 #include "FontSet.h"
@@ -154,7 +156,7 @@ QPushButton* CDravelDlg::modeButton(RecoveryMode mode) const { return m_modeButt
 void CDravelDlg::launch(RecoveryMode mode) {
   if (m_logLoading || m_launching || m_searchWindow) return;
   m_mode = mode;
-  if (mode != RecoveryMode::Basic && mode != RecoveryMode::Deep) {
+  if (mode == RecoveryMode::Photo) {
     MessageService::information(this, storage::recoveryModeName(mode).c_str() +
                                           QStringLiteral(" is not available in this version."));
     return;
@@ -175,10 +177,13 @@ void CDravelDlg::launch(RecoveryMode mode) {
 
 void CDravelDlg::openSearchWindow() {
   SearchFrame* window = nullptr;
-  if (m_mode == RecoveryMode::Deep)
-    window = new CDeepSearch;
-  else
-    window = new CBasicSearch;
+  switch (m_mode) {
+    case RecoveryMode::Deep: window = new CDeepSearch; break;
+    case RecoveryMode::Signature: window = new CSigDuplicate; break;
+    case RecoveryMode::Video: window = new CSignatureSearch; break;
+    case RecoveryMode::Basic:
+    case RecoveryMode::Photo: window = new CBasicSearch; break;
+  }
   m_searchWindow = window;
   connect(window, &SearchFrame::returnedToMainWindow, this, &CDravelDlg::searchWindowBack);
   connect(window, &SearchFrame::exitRequested, this, &CDravelDlg::finishExit);

@@ -7,6 +7,8 @@
 
 #include "BasicListing.h"
 #include "Commands.h"
+#include "DestinationMessages.h"
+#include "FindPartitions.h"
 #include "SaveCommand.h"
 #include "basic/BasicSearch.h"
 #include "common/Text.h"
@@ -21,13 +23,6 @@ namespace {
 constexpr const char* kParamsNotFoundMessage =
     "Unable to calculate partition parameters.\n\nPlease select the partition from the list of Logical Drive or "
     "click on \xE2\x80\x98Search more Partitions\xE2\x80\x99 in case of deleted or missing Drives.";
-
-// The program's refusals of a destination, word for word.
-constexpr const char* kInvalidDestinationMessage =
-    "Invalid destination path. Please provide a valid location path to save the recovered data.";
-constexpr const char* kSameDriveMessage =
-    "Please select only different drive to save the recovered data. Saving data in same drive/volume (from which "
-    "you are trying to recover data) may cause overwriting and your data may be lost forever. ";
 
 std::unique_ptr<basic::BasicSearch> basicSearchOf(const Session& s, const partitions::SelectionRecord& record) {
   const auto kind = parseFileSystemName(record.fileSystemName).value_or(FileSystemKind::Unknown);
@@ -69,6 +64,7 @@ int commandBasic(Session& s, std::vector<std::string> args, std::ostream& out, s
     if (!n || *n == 0) throw UsageError{"--stop-after takes a positive number of blocks"};
     stopAfter = *n;
   }
+  findPartitionsWhenAsked(s, args, err);
   if (args.size() != 2) throw UsageError{"basic takes a disk and a partition number, or --volume LETTER"};
   const auto start = scanStartFor(s, args, storage::RecoveryMode::Basic, true);
   const auto& record = start.record;
@@ -91,6 +87,7 @@ int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, st
     if (!choice) throw UsageError{"--on-exists takes overwrite, skip or rename"};
     onExists = *choice;
   }
+  findPartitionsWhenAsked(s, args, err);
   if (args.size() < 3) throw UsageError{"save takes a disk and a partition number, or --volume LETTER, then DEST"};
   const std::vector<std::string> selection(args.begin(), args.begin() + 2);
   const std::filesystem::path destination = args[2];

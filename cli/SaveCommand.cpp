@@ -7,6 +7,7 @@
 
 #include "BasicListing.h"
 #include "Cli.h"
+#include "DestinationMessages.h"
 
 namespace dravel::cli {
 
@@ -14,10 +15,6 @@ namespace {
 
 using results::ContentRow;
 using results::NodeId;
-
-constexpr const char* kDestinationFullMessage =
-    "Unable to continue saving recovered data.\n\nEither Destination Drive is inaccessible or there is no free "
-    "space available in drive to save recovered data.";
 
 class CollectingSink final : public basic::ListingSink {
  public:

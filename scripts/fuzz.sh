@@ -4,7 +4,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
-targets="fuzz_partition_walk fuzz_partition_parameters fuzz_fat_directory fuzz_mft_record fuzz_fat_search fuzz_ntfs_search fuzz_save_plan"
+targets="fuzz_partition_walk fuzz_partition_parameters fuzz_partition_search fuzz_fat_directory fuzz_mft_record
+  fuzz_fat_search fuzz_ntfs_search fuzz_save_plan fuzz_signature_database fuzz_carve"
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DDRAVEL_FUZZ=ON -DDRAVEL_TESTS=OFF -DDRAVEL_GUI=OFF -DDRAVEL_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
@@ -25,6 +26,8 @@ for archive in tests/fixtures/images/*.img.xz samples/*.img.xz; do
   xz -dc "$archive" > "$image"
   # The tables and the first boot sector sit in the first 64 KiB.
   head -c 65536 "$image" > "$seeds/fuzz_partition_walk/$name"
+  # A disk's start and its end (where a backup GPT lies), made one small disk.
+  { head -c 32768 "$image"; tail -c 32768 "$image"; } > "$seeds/fuzz_partition_search/$name"
   # Directory sectors: a "." entry (name, ten blanks, directory attribute).
   n=0
   for offset in $(grep -obUaP '\.          \x10' "$image" | cut -d: -f1 | head -n 8); do
@@ -46,8 +49,18 @@ for archive in tests/fixtures/images/*.img.xz samples/*.img.xz; do
     slice "$image" "$offset" 1024 "$seeds/fuzz_mft_record/$name-$n"
     n=$((n + 1))
   done
+  # Pictures: the sectors from a JPEG or PNG header on.
+  n=0
+  for offset in $(LC_ALL=C grep -obUaP '\xFF\xD8\xFF|\x89PNG' "$image" | cut -d: -f1 | head -n 64); do
+    [ $((offset % 512)) -eq 0 ] || continue
+    # The first byte chooses trimming and naming; the disk follows.
+    { printf '\001'; dd if="$image" bs=512 skip="$((offset / 512))" count=128 status=none; } > "$seeds/fuzz_carve/$name-$n"
+    n=$((n + 1))
+    [ "$n" -lt 6 ] || break
+  done
   rm -f "$image"
 done
+cp resources/*.dll "$seeds/fuzz_signature_database/"
 
 for target in $targets; do
   echo "$target: ${seconds}s"

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Regenerates docs/screenshots/: the main window and the Basic and Deep Search
-# windows with the project's disk images attached, and a finished Basic Search
-# of sample.img's FAT32 partition (basic-search-result.png), drawn headless.
+# Regenerates docs/screenshots/: the main window, the Basic and Deep Search
+# windows with the project's disk images attached, a finished Basic Search
+# of sample.img's FAT32 partition (basic-search-result.png), and the Signature
+# and Video Search windows before, during and after a scan of it, drawn headless.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh

@@ -3,7 +3,9 @@
 # when they are all there already.
 set -eu
 
-PACKAGES="cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev googletest xz-utils gzip clang libclang-rt-14-dev qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev fonts-dejavu-core xdg-utils"
+# The signature tests make real files of each type with the tools people use.
+PACKAGES="cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev googletest xz-utils gzip clang libclang-rt-14-dev qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev fonts-dejavu-core xdg-utils
+  imagemagick ghostscript ffmpeg sox flac zip p7zip-full libimage-exiftool-perl"
 
 missing=""
 for package in $PACKAGES; do

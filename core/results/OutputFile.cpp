@@ -76,6 +76,13 @@ int OutputFile::write(std::span<const std::byte> bytes) {
   return 0;
 }
 
+int OutputFile::truncate(std::uint64_t length) {
+  if (!m_fd.valid()) return EBADF;
+  if (::ftruncate(m_fd.get(), static_cast<off_t>(length)) != 0) return errno;
+  // Writing goes on at the end, not at the old position.
+  return ::lseek(m_fd.get(), static_cast<off_t>(length), SEEK_SET) < 0 ? errno : 0;
+}
+
 namespace {
 
 // Gives `from` the name `to` unless `to` exists. A file system that knows no

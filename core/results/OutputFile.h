@@ -49,6 +49,9 @@ class OutputFile final : public ContentOutput {
   ~OutputFile() override;
 
   [[nodiscard]] int write(std::span<const std::byte> bytes) override;
+  // Cuts what was written to its first `length` bytes (a carved file whose
+  // end is known only once more has been written); errno on failure.
+  [[nodiscard]] int truncate(std::uint64_t length);
 
   // Closes the file and gives it the name `name` in its folder, replacing
   // what stands there when `replace` is set and failing with EEXIST

@@ -72,9 +72,21 @@ TEST_F(MainWindow, ModeButtonsWaitForALogBeingLoaded) {
   EXPECT_FALSE(main.launching());
 }
 
-TEST_F(MainWindow, SignatureModesSayTheyAreNotThereYet) {
-  main.modeButton(RecoveryMode::Signature)->click();
-  EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Signature Search is not available in this version.")});
+TEST_F(MainWindow, SignatureAndVideoOpenTheirWindowsAndPhotoIsNotThereYet) {
+  for (const auto& [mode, title] : {std::pair{RecoveryMode::Signature, QStringLiteral("Signature Search")},
+                                    std::pair{RecoveryMode::Video, QStringLiteral("Video Search")}}) {
+    QSignalSpy opened(&main, &app::CDravelDlg::searchWindowOpened);
+    main.launch(mode);
+    ASSERT_TRUE(opened.wait(5000));
+    ASSERT_NE(main.searchWindow(), nullptr);
+    EXPECT_EQ(main.searchWindow()->windowTitle(), title);
+    QSignalSpy filled(main.searchWindow(), &app::SearchFrame::driveTreeFilled);
+    ASSERT_TRUE(filled.wait(20000));
+    main.searchWindow()->back();
+    EXPECT_EQ(main.searchWindow(), nullptr);
+  }
+  main.launch(RecoveryMode::Photo);
+  EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Photo Search is not available in this version.")});
   EXPECT_EQ(main.searchWindow(), nullptr);
 }
 
@@ -143,6 +155,18 @@ TEST(StartUp, ArgumentsGiveTheDevicesAndTheLogPath) {
   QString error;
   EXPECT_FALSE(app::CDravelApp::prepare({QStringLiteral("--image")}, error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(StartUp, ModeOpensASearchWindowAtOnce) {
+  test::ScopedCurrentDevices restore{platform::DeviceOptions{}};
+  QString error;
+  const auto video = app::CDravelApp::prepare({QStringLiteral("--mode"), QStringLiteral("video"), QStringLiteral("a.ZVT")}, error);
+  ASSERT_TRUE(video) << error.toStdString();
+  EXPECT_EQ(video->startMode, RecoveryMode::Video);
+  EXPECT_EQ(video->commandLineLog, QStringLiteral("a.ZVT"));
+  EXPECT_FALSE(app::CDravelApp::prepare({}, error)->startMode);
+  EXPECT_FALSE(app::CDravelApp::prepare({QStringLiteral("--mode"), QStringLiteral("photo")}, error));
+  EXPECT_EQ(error, QStringLiteral("unknown mode 'photo'"));
 }
 
 }  // namespace

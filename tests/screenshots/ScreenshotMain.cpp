@@ -11,7 +11,13 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
 #include "app/CBasicSearch.h"
+#include "app/CSigDuplicate.h"
+#include "app/CSignatureSearch.h"
 #include "app/CDeepSearch.h"
 #include "app/CDravelDlg.h"
 #include "app/ResultBrowser.h"
@@ -51,6 +57,22 @@ bool runBasicSearch(dravel::app::CBasicSearch& window) {
   return listed.wait(120000);
 }
 
+// A signature window on the selected item: step 1 with the destination,
+// then the scan just started, then its end.
+bool runCarveSearch(dravel::app::CarveSearchWindow& window, const QDir& dir, const QString& name,
+                    const QString& destination) {
+  bool ok = true;
+  window.findChild<QPushButton*>(QStringLiteral("next"))->click();
+  window.destinationField()->setText(destination);
+  window.trimOption()->setChecked(true);
+  ok = saveShot(window, dir, name + QStringLiteral(".png")) && ok;
+  QSignalSpy ended(&window, &dravel::app::CarveSearchWindow::scanEnded);
+  window.findChild<QPushButton*>(QStringLiteral("next"))->click();
+  ok = saveShot(window, dir, name + QStringLiteral("-scanning.png")) && ok;
+  ok = ended.wait(120000) && ok;
+  return saveShot(window, dir, name + QStringLiteral("-result.png")) && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,5 +110,18 @@ int main(int argc, char** argv) {
   deep.show();
   ok = fillAndSelect(deep, QStringLiteral("Partition - 3 ( NTFS )")) && ok;
   ok = saveShot(deep, dir, QStringLiteral("deep-search.png")) && ok;
+  deep.hide();
+
+  // Signature and Video Search of the sample's partition, written to a folder that goes afterwards.
+  QTemporaryDir destination;
+  dravel::app::CSigDuplicate signature;
+  signature.show();
+  ok = fillAndSelect(signature, QStringLiteral("Partition - 1 ( FAT32 )")) && ok;
+  ok = runCarveSearch(signature, dir, QStringLiteral("signature-search"), destination.path()) && ok;
+  signature.hide();
+  dravel::app::CSignatureSearch video;
+  video.show();
+  ok = fillAndSelect(video, QStringLiteral("Partition - 1 ( FAT32 )")) && ok;
+  ok = runCarveSearch(video, dir, QStringLiteral("video-search"), destination.path()) && ok;
   return ok ? 0 : 1;
 }

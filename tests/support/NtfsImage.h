@@ -75,6 +75,18 @@ class MftRecordBuilder {
   std::vector<std::uint8_t> m_attributes;
 };
 
+// Record flags: in use, folder.
+inline constexpr std::uint16_t kFile = 1;
+inline constexpr std::uint16_t kDeletedFile = 0;
+inline constexpr std::uint16_t kFolder = 3;
+inline constexpr std::uint16_t kDeletedFolder = 2;
+
+// A folder record with one Win32 name.
+[[nodiscard]] inline MftRecordBuilder folderRecord(std::uint32_t parent, std::u16string name,
+                                                   std::uint16_t flags = kFolder) {
+  return std::move(MftRecordBuilder(flags).fileName(parent, std::move(name)));
+}
+
 // Mapping pairs for runs given as absolute (start cluster, count); an empty
 // start makes a sparse run. Offsets come out relative and signed.
 [[nodiscard]] std::vector<std::uint8_t> encodeRuns(

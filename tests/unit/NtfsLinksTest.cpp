@@ -14,14 +14,12 @@ namespace {
 
 using test::DiskBuilder;
 using test::FileNameFields;
+using test::kDeletedFile;
+using test::kDeletedFolder;
+using test::kFile;
 using test::MftRecordBuilder;
 using test::NtfsVolume;
 using test::NtfsVolumeLayout;
-
-constexpr std::uint16_t kFile = 1;
-constexpr std::uint16_t kDeletedFile = 0;
-constexpr std::uint16_t kFolder = 3;
-constexpr std::uint16_t kDeletedFolder = 2;
 
 NtfsVolumeLayout layout() {
   NtfsVolumeLayout l;
@@ -29,8 +27,8 @@ NtfsVolumeLayout layout() {
   return l;
 }
 
-MftRecordBuilder folder(std::uint32_t parent, std::u16string name, std::uint16_t flags = kFolder) {
-  return std::move(MftRecordBuilder(flags).fileName(parent, std::move(name)));
+MftRecordBuilder folder(std::uint32_t parent, std::u16string name, std::uint16_t flags = test::kFolder) {
+  return test::folderRecord(parent, std::move(name), flags);
 }
 
 FileNameFields nameIn(std::uint32_t parent, std::u16string name, std::uint16_t parentSequence = 1,

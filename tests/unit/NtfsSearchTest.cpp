@@ -18,17 +18,16 @@ namespace dravel::basic {
 namespace {
 
 using test::DiskBuilder;
+using test::kDeletedFile;
+using test::kDeletedFolder;
+using test::kFile;
+using test::kFolder;
 using test::MftRecordBuilder;
 using test::NtfsVolume;
 using test::NtfsVolumeLayout;
 
-constexpr std::uint16_t kFile = 1;
-constexpr std::uint16_t kDeletedFile = 0;
-constexpr std::uint16_t kFolder = 3;
-constexpr std::uint16_t kDeletedFolder = 2;
-
 MftRecordBuilder folder(std::uint32_t parent, std::u16string name, std::uint16_t flags = kFolder) {
-  return std::move(MftRecordBuilder(flags).fileName(parent, std::move(name)));
+  return test::folderRecord(parent, std::move(name), flags);
 }
 
 MftRecordBuilder file(std::uint32_t parent, std::u16string name, std::size_t size = 10, std::uint16_t flags = kFile) {
