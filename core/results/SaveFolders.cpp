@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 
 namespace dravel::results {
@@ -106,6 +107,17 @@ SaveFolders::Placed SaveFolders::place(std::size_t parent, const std::string& na
   const std::size_t index = add(anchor, std::move(placedName));
   m_movedFrom.emplace(NameKey{parent, name}, index);
   return {index, true};
+}
+
+Expected<int, int> SaveFolders::folderAt(const std::string& relative) {
+  std::size_t index = kDestinationFolder;
+  for (std::size_t start = 0; start < relative.size();) {
+    const std::size_t slash = std::min(relative.find('/', start), relative.size());
+    // "a//b" and a trailing '/' name no folder of their own.
+    if (slash > start) index = place(index, relative.substr(start, slash - start)).folder;
+    start = slash + 1;
+  }
+  return folder(index);
 }
 
 std::string SaveFolders::path(std::size_t index) const {

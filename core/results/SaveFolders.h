@@ -55,6 +55,11 @@ class SaveFolders {
   // (a link, a file).
   Expected<int, int> folder(std::size_t index);
 
+  // The folder at `relative` below the destination ('/'-separated, every
+  // component already safe; "" is the destination), each component placed
+  // as place() places it, then opened as folder() opens it.
+  Expected<int, int> folderAt(const std::string& relative);
+
   // "Docs/Deep": its path below the destination ("" for the destination).
   [[nodiscard]] std::string path(std::size_t index) const;
   [[nodiscard]] std::size_t parentOf(std::size_t index) const {
