@@ -62,6 +62,14 @@ constexpr std::array kCommands{
                 "                         below DEST, one line each: pass, type, name, first sector, length,\n"
                 "                         verdict, path below DEST (tab-separated)\n",
                 commandCarve},
+    CommandSpec{"deep",
+                "  deep DISK [PARTITION] --as FAT16|FAT32|NTFS [--range FIRST LAST] [--stop-after N]\n"
+                "       [--find-partitions] [--save DEST [--on-exists overwrite|skip|rename]]\n"
+                "  deep --volume LETTER --as FAT16|FAT32|NTFS [...]\n"
+                "                         Deep Search of sectors FIRST up to LAST (the whole drive by\n"
+                "                         default): one fs line per file system found, then the tree as\n"
+                "                         basic prints it; --save writes every found file below DEST\n",
+                commandDeep},
 };
 
 std::string usageText() {

@@ -33,5 +33,7 @@ int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, st
 
 // CarveCommand.cpp
 int commandCarve(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
+// DeepCommand.cpp
+int commandDeep(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace dravel::cli
