@@ -105,7 +105,7 @@ void CRawSearch::thumbnailMade(MadeThumbnail thumbnail) {
 }
 
 void CRawSearch::showThumbnail(const MadeThumbnail& thumbnail) {
-  m_thumbs->addThumbnail(thumbnail.image, thumbnail.name, thumbnail.savedPath);
+  m_thumbs->addThumbnail(thumbnail.image, thumbnail.name, thumbnail.savedPath, thumbnail.fallback);
   ++m_shown;
   emit thumbnailShown();
 }

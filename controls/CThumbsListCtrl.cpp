@@ -21,9 +21,11 @@ CThumbsListCtrl::CThumbsListCtrl(QWidget* parent) : QListWidget(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-QListWidgetItem* CThumbsListCtrl::addThumbnail(const QImage& thumbnail, const QString& name, const QString& path) {
+QListWidgetItem* CThumbsListCtrl::addThumbnail(const QImage& thumbnail, const QString& name, const QString& path,
+                                               bool fallback) {
   auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(thumbnail)), name, this);
   item->setData(Qt::UserRole, path);
+  item->setData(kFallbackRole, fallback);
   item->setToolTip(path.isEmpty() ? name : path);
   if (++m_sinceScroll == kScrollEvery) {
     m_sinceScroll = 0;

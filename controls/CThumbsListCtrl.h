@@ -17,12 +17,15 @@ class CThumbsListCtrl : public QListWidget {
   static constexpr int kLimit = 2000;
   static constexpr int kGrid = 135;     // pixels from one thumbnail to the next
   static constexpr int kScrollEvery = 4;
+  // An item's data: true when it shows the fallback picture.
+  static constexpr int kFallbackRole = Qt::UserRole + 1;
 
   explicit CThumbsListCtrl(QWidget* parent = nullptr);
 
   // Appends `thumbnail` (100 × 100) named `name`; `path` is the file it
   // shows, kept with the item (empty when unknown).
-  QListWidgetItem* addThumbnail(const QImage& thumbnail, const QString& name, const QString& path = {});
+  QListWidgetItem* addThumbnail(const QImage& thumbnail, const QString& name, const QString& path = {},
+                                bool fallback = false);
   // Removes every thumbnail.
   void clearThumbnails();
   // The file a thumbnail shows.
