@@ -59,9 +59,11 @@ void CBasicSearch::setEngineFactory(EngineFactory factory) { engineFactory() = s
 void CBasicSearch::startFromSelection() {
   auto start = takeSelection(true, true);
   if (!start) return;
-  setLastScanStart(*start);
-  emit scanRequested();
-  startRun(*start);
+  proceedAfterAutomaticSearch(std::move(*start), [this](partitions::ScanStart s) {
+    setLastScanStart(s);
+    emit scanRequested();
+    startRun(s);
+  });
 }
 
 bool CBasicSearch::startRun(const partitions::ScanStart& start) {

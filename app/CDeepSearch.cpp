@@ -4,10 +4,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <stop_token>
 
 #include "FrameTexts.h"
+#include "PostedScanProgress.h"
+#include "ResultBrowser.h"
+#include "ResultCommands.h"
+#include "ResultTreeView.h"
+#include "ScanProgressPanel.h"
 #include "controls/CTreeClass.h"
 #include "controls/MessageService.h"
 #include "controls/SectorRangeControl.h"
@@ -18,8 +25,29 @@ namespace dravel::app {
 
 using controls::MessageService;
 
+namespace {
+
+const QString kDeepSearchMode = QStringLiteral("Deep Search");
+
+CDeepSearch::EngineFactory& engineFactory() {
+  static CDeepSearch::EngineFactory factory;
+  return factory;
+}
+
+std::unique_ptr<basic::BasicSearch> makeEngine(const deep::DeepInput& input) {
+  if (const auto& factory = engineFactory()) return factory(input);
+  return deep::createDeepSearch(input);
+}
+
+}  // namespace
+
 CDeepSearch::CDeepSearch(QWidget* parent)
-    : SearchFrame(storage::RecoveryMode::Deep, QStringLiteral("Deep Search"), parent) {
+    : SearchFrame(storage::RecoveryMode::Deep, kDeepSearchMode, parent),
+      m_view(std::make_unique<ResultTreeView>(resultTree())),
+      m_browser(std::make_unique<ResultBrowser>(*this, *m_view)),
+      m_commands(std::make_unique<ResultCommands>(
+          *this, *m_view, *m_browser, [this] { return std::shared_ptr<results::RecoveredResult>(m_engine); })),
+      m_progress(new ScanProgressPanel(*this)) {
   auto* fsRow = new QHBoxLayout;
   fsRow->addWidget(new QLabel(QStringLiteral("Search selected Drive's file system as:"), this));
   m_fileSystem = new QComboBox(this);
@@ -62,7 +90,9 @@ QList<controls::ListColumn> CDeepSearch::contentColumns() const {
 
 void CDeepSearch::drivePanelShown(DriveItemKind kind, const QTreeWidgetItem* item) {
   const auto& view = driveTreeView();
-  if (kind == DriveItemKind::Partition) {
+  if (kind == DriveItemKind::Recognised) {
+    showRecognised(item);
+  } else if (kind == DriveItemKind::Partition) {
     int disk = -1;
     if (const auto* entry = view.partitionEntry(item, &disk))
       m_range->setupForSelection(entry->firstSector, entry->endSector, entry->firstSector, entry->endSector);
@@ -75,76 +105,182 @@ void CDeepSearch::drivePanelShown(DriveItemKind kind, const QTreeWidgetItem* ite
   }
 }
 
-void CDeepSearch::startFromSelection() {
-  const auto start = m_range->startSector();
-  const auto end = m_range->endSector();
-  if (!start || !end || *end <= *start) {
-    MessageService::information(this, QString::fromUtf8(partitions::kEndSectorMessage.data()));
-    return;
-  }
-  if (m_fileSystem->currentText() == QStringLiteral("Unknown")) {
-    MessageService::information(this, texts::kSelectFileSystem);
-    m_fileSystem->setFocus();
-    return;
-  }
-  auto run = rangeFromFields(*start, *end);
-  if (!run) {
-    MessageService::information(this, QString::fromUtf8(partitions::kDeviceGoneMessage.data()));
-    return;
-  }
-  m_lastDeepStart = run;
-  setLastScanStart(run->start);
-  emit scanRequested();
-  startRun(run->start);
+CDeepSearch::~CDeepSearch() {
+  raiseStop();
+  m_scanWorker.requestStop();
+  m_commands->shutdown();
+  m_browser->shutdown();
+  // The stop thread waits for the scan inside stopScan(), which uses this
+  // window's members: both end before any of them goes.
+  waitForStopThread();
+  m_scanWorker.waitUntilEnded();
 }
 
-// The range on the physical disk: a volume's fields count from the volume's
-// own first sector, so they are moved to where the volume lies on its disk.
-std::optional<DeepRunStart> CDeepSearch::rangeFromFields(std::uint64_t start, std::uint64_t end) {
-  const auto* listing = driveTreeView().listing();
+void CDeepSearch::setEngineFactory(EngineFactory factory) { engineFactory() = std::move(factory); }
+
+// The selected drive item and the fields, as the scan start takes them.
+std::optional<partitions::DeepRangeInput> CDeepSearch::rangeInput() const {
+  const auto& view = driveTreeView();
+  const auto* listing = view.listing();
   if (listing == nullptr) return std::nullopt;
-  const auto rows = panelRows();
-  const auto kind = selectionDriveKind();
-  DeepRunStart run;
-  auto& record = run.start.record;
-  int diskNumber = selectedDiskNumber();
-  if (kind == QStringLiteral("Logical")) {
-    const auto* volume = driveTreeView().volumeRecord(driveTree()->currentItem());
-    if (volume == nullptr) return std::nullopt;
-    const std::uint64_t lowest = m_range->minSector().value_or(0);
-    const std::uint64_t highest = m_range->maxSector().value_or(volume->totalSectors);
-    diskNumber = volume->diskNumber;
-    record.logicalDevicePath = volume->devicePath();
-    run.partitionBase = volume->diskFirstSector;
-    run.driveSize = volume->totalSectors;
-    record.firstSector = volume->diskFirstSector + (start - std::min(start, lowest));
-    record.endSector = volume->diskEndSector - std::min(volume->diskEndSector, highest - std::min(highest, end));
-  } else if (kind == QStringLiteral("Hard Disk")) {
-    run.driveSize = partitions::panelNumber(rows, partitions::panel_row::kDiskSectors);
-    record.firstSector = start;
-    record.endSector = end;
-  } else {
-    diskNumber = static_cast<int>(std::min<std::uint64_t>(partitions::panelNumber(rows, partitions::panel_row::kDiskNumber), 1000));
-    run.partitionBase = partitions::panelNumber(rows, partitions::panel_row::kPartitionStart);
-    run.driveSize = partitions::panelNumber(rows, partitions::panel_row::kPartitionEnd);
-    record.firstSector = start;
-    record.endSector = end;
+  const QTreeWidgetItem* item = driveTree()->currentItem();
+  partitions::DeepRangeInput input;
+  input.listing = &listing->state;
+  input.startSector = m_range->startSector();
+  input.endSector = m_range->endSector();
+  input.minSector = m_range->minSector().value_or(0);
+  input.maxSector = m_range->maxSector().value_or(0);
+  input.fileSystem = parseFileSystemName(m_fileSystem->currentText().toStdString()).value_or(FileSystemKind::Unknown);
+  switch (view.kindOf(item)) {
+    case DriveItemKind::Partition:
+      input.kind = partitions::DeepDriveKind::Partition;
+      if (const auto* entry = view.partitionEntry(item, &input.diskNumber)) {
+        input.partitionFirst = entry->firstSector;
+        input.partitionEnd = entry->endSector;
+      }
+      break;
+    case DriveItemKind::Volume:
+      input.kind = partitions::DeepDriveKind::Logical;
+      if (const auto* volume = view.volumeRecord(item)) input.volume = *volume;
+      break;
+    case DriveItemKind::Disk:
+      input.kind = partitions::DeepDriveKind::HardDisk;
+      if (const auto* disk = view.diskRecord(item)) input.diskNumber = disk->diskNumber;
+      if (const auto* entry = listing->table.disk(input.diskNumber); entry != nullptr && entry->partitionCount > 0)
+        input.firstPartitionSector = entry->entries[0].firstSector;
+      break;
+    default: return std::nullopt;
   }
-  const auto* disk = listing->disk(diskNumber);
-  if (disk == nullptr) return std::nullopt;
-  record.endSector = std::min(record.endSector, disk->mediumEndSector());
-  record.driveKind = kind.toStdString();
-  record.devicePath = disk->devicePath();
-  record.diskIndex = static_cast<std::uint16_t>(disk->diskNumber);
-  record.diskTotalSectors = disk->totalSectors;
-  record.diskSizeMiB = disk->sizeMiB;
-  record.currentDiskModel = disk->model;
-  record.fileSystemName = m_fileSystem->currentText().toStdString();
-  record.modeName = storage::recoveryModeName(storage::RecoveryMode::Deep);
-  record.firstSectorCopy = record.firstSector;
-  record.endSectorCopy = record.endSector;
-  record.endByteOffset = record.endSector * 512;
-  return run;
+  return input;
+}
+
+void CDeepSearch::startFromSelection() {
+  const auto input = rangeInput();
+  const auto start = input ? partitions::deepRangeAtScanStart(*input)
+                           : Expected<partitions::DeepScanStart, partitions::DeepRangeRefusal>(
+                                 Unexpected{partitions::DeepRangeRefusal::DeviceGone});
+  if (!start) {
+    switch (start.error()) {
+      case partitions::DeepRangeRefusal::EndSectorNotAfterStart:
+        MessageService::information(this, QString::fromUtf8(partitions::kEndSectorMessage.data()));
+        break;
+      case partitions::DeepRangeRefusal::UnknownFileSystem:
+        MessageService::information(this, texts::kSelectFileSystem);
+        m_fileSystem->setFocus();
+        break;
+      case partitions::DeepRangeRefusal::DeviceGone:
+        MessageService::information(this, QString::fromUtf8(partitions::kDeviceGoneMessage.data()));
+        break;
+    }
+    return;
+  }
+  m_lastDeepStart = *start;
+  setLastScanStart(start->start);
+  emit scanRequested();
+  startDeepRun(*start);
+}
+
+void CDeepSearch::startDeepRun(const partitions::DeepScanStart& start) {
+  const auto& record = start.start.record;
+  deep::DeepInput input;
+  input.scan = {record.devicePath, parseFileSystemName(record.fileSystemName).value_or(FileSystemKind::Unknown),
+                record.firstSector, record.endSector};
+  input.fallbackBase = start.ntfsFallbackBase;
+  std::shared_ptr<basic::BasicSearch> engine = makeEngine(input);
+  if (!engine) return;
+  // A result of an earlier run goes: its list, counters, flags and tree.
+  m_browser->reset();
+  m_view->clear();
+  m_engine = std::move(engine);
+
+  enterScanningPhase();  // also counts the result and lowers the stop flag
+  m_progress->begin(kDeepSearchMode, record.firstSector, record.endSector);
+  activity().scanRunning = true;
+  ScanReceivers receivers{[this](basic::ScanStage stage) { stageChanged(stage); },
+                          [this](std::uint64_t shown, std::uint64_t low, std::uint64_t high) {
+                            m_progress->total(shown, low, high);
+                          },
+                          [this](std::uint64_t bar, std::uint64_t shown) { m_progress->position(bar, shown); },
+                          [this](const QList<InsertedFolder>& folders) { showFolders(folders); }};
+  m_scanWorker.start(
+      [engine = m_engine, windowStop = stopToken(), receivers](std::stop_token workerStop, const auto& post) {
+        // Stop and closing raise the window's stop; a worker's own stop
+        // comes when it is destroyed.
+        std::stop_source either;
+        const std::stop_callback onWindow(windowStop, [&either] { either.request_stop(); });
+        const std::stop_callback onWorker(workerStop, [&either] { either.request_stop(); });
+        PostedScanProgress progress(post, receivers);
+        ScanContext context(either.get_token());
+        DeepRunEnd end;
+        try {
+          end.outcome = engine->run(context, progress);
+        } catch (const std::exception& error) {
+          end.failure = std::string("The scan ended early: ") + error.what();
+        }
+        progress.flush();
+        return end;
+      },
+      [this](DeepRunEnd end) { scanEnded(end); });
+}
+
+// While the trees are built from what the scan found.
+void CDeepSearch::stageChanged(basic::ScanStage stage) {
+  m_progress->stage(stage);
+  const bool building = stage == basic::ScanStage::Storing;
+  m_loadingTree->setVisible(building);
+  m_loadingTreeBar->setVisible(building);
+  if (building) m_loadingTreeBar->setRange(0, 0);
+}
+
+void CDeepSearch::showFolders(const QList<InsertedFolder>& folders) {
+  if (!activity().scanRunning) return;
+  for (const auto& folder : folders) m_view->addLive(folder.node, folder.parent, folder.text);
+}
+
+// The stop thread: the scan polls the stop flag (raised by the frame),
+// assigns and builds what it found; this waits until it has.
+void CDeepSearch::stopScan() {
+  QMetaObject::invokeMethod(
+      this, [this] {
+        if (!activity().scanRunning) return;  // the scan's end came first
+        countLine()->setText(texts::kItMayTakeAWhile);
+        countLine()->show();
+      },
+      Qt::QueuedConnection);
+  m_scanWorker.waitUntilEnded();
+}
+
+void CDeepSearch::saveSelection() { m_commands->saveChecked(); }
+
+// The scan has ended (by itself or after Stop): the tree is drawn from the
+// engine's final tree, and the result phase selects Root, which starts its
+// listing. A range where nothing was found still shows an empty Root.
+void CDeepSearch::scanEnded(const DeepRunEnd& end) {
+  m_engine->readTree([this](const results::ResultTree& tree) { m_view->rebuild(tree); });
+  activity().scanRunning = false;
+  m_loadingTree->hide();
+  m_loadingTreeBar->hide();
+  QString message = QString::fromStdString(end.failure);
+  if (message.isEmpty() && end.outcome.end == ScanEnd::DeviceUnavailable) message = texts::kDeviceGone;
+  auto tell = [this, message] {
+    if (!message.isEmpty()) MessageService::information(this, message);
+  };
+  auto engine = m_engine;
+  ResultBrowser::Source source{
+      [engine](results::NodeId node, std::stop_token stop, basic::ListingSink* sink) {
+        engine->expand(node, std::move(stop), sink);
+      },
+      [engine](results::NodeId node, std::stop_token stop, basic::ListingSink& sink) {
+        return engine->list(node, stop, sink);
+      }};
+  const bool listable = resultTree()->topLevelItemCount() > 0;
+  m_browser->resultReady(std::move(source), listable ? std::function<void()>(tell) : nullptr);
+  {
+    const QSignalBlocker quiet(resultTree());
+    resultTree()->setCurrentItem(nullptr);
+  }
+  enterResultsPhase();
+  if (!listable) tell();
 }
 
 }  // namespace dravel::app

@@ -34,6 +34,13 @@ QIcon iconForExtension(const QString& extension) {
   return icon;
 }
 
+// The Deep Search's "FILE_SYS" column: which found FAT file system a file
+// belongs to (a list without the column keeps the cell unseen).
+QString fileSystemCell(const results::ContentRow& row) {
+  if (row.folder || !std::holds_alternative<results::FatFileLocator>(row.locator)) return {};
+  return QString::number(results::rowVolume(row));
+}
+
 }  // namespace
 
 QStringList contentCells(const results::ContentRow& row) {
@@ -45,7 +52,8 @@ QStringList contentCells(const results::ContentRow& row) {
           QString::number(results::debugSelf(row)),
           optionalNumber(results::debugParent(row)),
           optionalNumber(results::debugTreeItem(row)),
-          QString::fromStdString(row.shortName)};
+          QString::fromStdString(row.shortName),
+          fileSystemCell(row)};
 }
 
 QIcon contentIcon(const results::ContentRow& row) {

@@ -1,7 +1,8 @@
 #pragma once
 // The rows of the content list beside the result tree: the cells of a
 // folder or file row in the columns "Name", "Type", "Size", "Date", "Time"
-// and the four hidden debug columns, and the row's icon.
+// and the four hidden debug columns (and the Deep Search's "FILE_SYS"), and
+// the row's icon.
 
 #include <QIcon>
 #include <QStringList>

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <functional>
 
 #include "controls/CTreeClass.h"
+#include "partitions/PartitionWalk.h"
 
 namespace dravel::app {
 namespace {
@@ -40,7 +42,7 @@ void DriveTreeView::clear() {
   m_listing.reset();
 }
 
-void DriveTreeView::show(std::shared_ptr<const DriveListingResult> listing) {
+void DriveTreeView::show(std::shared_ptr<DriveListingResult> listing) {
   clear();
   m_listing = std::move(listing);
   if (!m_listing) return;
@@ -111,6 +113,46 @@ const partitions::PartitionEntry* DriveTreeView::partitionEntry(const QTreeWidge
     }
   }
   return nullptr;
+}
+
+QTreeWidgetItem* DriveTreeView::addFoundPartition(QTreeWidgetItem* diskItem, const partitions::FoundPartition& found) {
+  const auto* disk = diskRecord(diskItem);
+  if (disk == nullptr) return nullptr;
+  const auto index = partitions::recordFound(m_listing->table, disk->diskNumber, found);
+  if (!index) return nullptr;
+  const auto text = partitions::partitionItemText(*index, std::string(fileSystemName(found.kind)));
+  const storage::TreeItem node = m_listing->tree.addPartition(idOf(diskItem), text);
+  m_listing->table.setItem(disk->diskNumber, *index, node);
+  auto* item = makeItem(QString::fromStdString(text), 2, DriveItemKind::Partition, node);
+  diskItem->addChild(item);
+  m_tree->setItemColour(item, QColor::fromRgb(controls::CTreeClass::kDarkGreen));
+  diskItem->setExpanded(true);
+  return item;
+}
+
+QTreeWidgetItem* DriveTreeView::addRecognised(QTreeWidgetItem* volumeItem, const QString& text, std::size_t row) {
+  if (kindOf(volumeItem) != DriveItemKind::Volume) return nullptr;
+  auto* item = makeItem(text, 2, DriveItemKind::Recognised, row);
+  volumeItem->addChild(item);
+  volumeItem->setExpanded(true);
+  return item;
+}
+
+std::optional<std::size_t> DriveTreeView::recognisedRow(const QTreeWidgetItem* item) const {
+  if (kindOf(item) != DriveItemKind::Recognised) return std::nullopt;
+  return static_cast<std::size_t>(idOf(item));
+}
+
+QTreeWidgetItem* DriveTreeView::itemOf(storage::TreeItem node) const {
+  if (node == storage::kNoItem || m_root == nullptr) return nullptr;
+  std::function<QTreeWidgetItem*(QTreeWidgetItem*)> find = [&](QTreeWidgetItem* item) -> QTreeWidgetItem* {
+    if (kindOf(item) != DriveItemKind::Recognised && idOf(item) == node) return item;
+    for (int i = 0; i < item->childCount(); ++i) {
+      if (auto* hit = find(item->child(i))) return hit;
+    }
+    return nullptr;
+  };
+  return find(m_root);
 }
 
 QTreeWidgetItem* DriveTreeView::findItem(const QString& text) const {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "DriveListing.h"
+#include "partitions/PartitionSearch.h"
 
 namespace dravel::controls {
 class CTreeClass;
@@ -14,18 +15,30 @@ class CTreeClass;
 
 namespace dravel::app {
 
-enum class DriveItemKind { None, MyComputer, PhysicalDrives, LogicalDrives, Disk, Partition, Volume };
+enum class DriveItemKind { None, MyComputer, PhysicalDrives, LogicalDrives, Disk, Partition, Volume, Recognised };
 
 class DriveTreeView {
  public:
   explicit DriveTreeView(controls::CTreeClass* tree);
 
   // Rebuilds the tree from nothing; the root, "Logical Drives" and
-  // "Physical Drives" are expanded and the root is selected.
-  void show(std::shared_ptr<const DriveListingResult> listing);
+  // "Physical Drives" are expanded and the root is selected. The view owns
+  // the listing from then on: partition searches add to its disk table.
+  void show(std::shared_ptr<DriveListingResult> listing);
   void clear();
 
   [[nodiscard]] const DriveListingResult* listing() const { return m_listing.get(); }
+
+  // Records a partition found on the disk of `diskItem` as its next one and
+  // appends its green item; nullptr when the disk's table is full.
+  QTreeWidgetItem* addFoundPartition(QTreeWidgetItem* diskItem, const partitions::FoundPartition& found);
+  // Appends a recognised-partition item under a logical drive; `row` is the
+  // item's row in the window's recognised list.
+  QTreeWidgetItem* addRecognised(QTreeWidgetItem* volumeItem, const QString& text, std::size_t row);
+  // The recognised list's row of a recognised item; nullopt for other items.
+  [[nodiscard]] std::optional<std::size_t> recognisedRow(const QTreeWidgetItem* item) const;
+  // The item that shows listing node `node`; nullptr when none does.
+  [[nodiscard]] QTreeWidgetItem* itemOf(storage::TreeItem node) const;
   [[nodiscard]] DriveItemKind kindOf(const QTreeWidgetItem* item) const;
   [[nodiscard]] const storage::PhysicalDriveRecord* diskRecord(const QTreeWidgetItem* item) const;
   [[nodiscard]] const storage::LogicalDriveRecord* volumeRecord(const QTreeWidgetItem* item) const;
@@ -43,7 +56,7 @@ class DriveTreeView {
   [[nodiscard]] storage::TreeItem idOf(const QTreeWidgetItem* item) const;
 
   controls::CTreeClass* m_tree;
-  std::shared_ptr<const DriveListingResult> m_listing;
+  std::shared_ptr<DriveListingResult> m_listing;
   QTreeWidgetItem* m_root = nullptr;
   QTreeWidgetItem* m_physical = nullptr;
   QTreeWidgetItem* m_logical = nullptr;

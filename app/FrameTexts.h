@@ -118,9 +118,36 @@ inline const QString kOpeningFile = QStringLiteral("Opening File : ");
 inline const QString kOpeningTakesAWhile = QStringLiteral("This may take a while, Please wait...");
 inline const QString kDoesNotExist = QStringLiteral("Does not exist.");
 
+// The search for deleted or missing partitions.
+inline const QString kSearchingPartitions = QStringLiteral("Searching Partitions...");
+inline QString readingOfTotal(std::uint64_t total) { return QStringLiteral(" / %1 reading").arg(total); }
+inline const QString kStopSearchingPartitionQuestion = QStringLiteral("Do you want to stop searching partition?");
+inline const QString kSelectDiskToSearch = QStringLiteral(
+    "Select the Physical Disk (in which you want to search Partitions) from the list of available Physical Drives in "
+    "left Panel in order to search deleted or missing Partitions.");
+inline const QString kSelectDiskOrDriveToSearch = QStringLiteral(
+    "Select the Physical or Logical Drive (in which you want to search Partitions) from the list of available Drives "
+    "in left Panel in order to search deleted or missing Partitions.");
+inline const QString kConnectDirectly = QStringLiteral(
+    "\n\nIf you have connected your storage using any usb hub or extension, check storage connections or connect the "
+    "storage media directly to your computer.");
+inline QString noStorageInDisk(int disk) {
+  return QStringLiteral("No physical storage area found in Disk(Disk - %1).").arg(disk) + kConnectDirectly;
+}
+inline QString noStorageInDrive(const QString& drive) {
+  return QStringLiteral("No physical storage area found in Drive(Drive - ") + drive + QStringLiteral(" ).") +
+         kConnectDirectly;
+}
+// "Found 2 more partitions in selected Disk ( Disk - 1 )", "... Drive ( Drive - E: )".
+inline QString foundMorePartitions(int count, const QString& kind, const QString& id) {
+  return QStringLiteral("Found %1 more partitions in selected %2 ( %2 - %3 )").arg(count).arg(kind, id);
+}
+inline QString noMorePartitions(const QString& kind, const QString& id) {
+  return QStringLiteral("No more partitions found in selected %1 ( %1 - %2 )").arg(kind, id);
+}
+inline const QString kUnknownPartition = QStringLiteral("Unknown Partition");
+
 // Our own: features that later versions bring.
-inline const QString kPartitionSearchNotYet = QStringLiteral(
-    "Searching for deleted or missing partitions is not available in this version.");
 inline const QString kLogsNotYet = QStringLiteral("Recovery logs are not available in this version.");
 
 }  // namespace dravel::app::texts

@@ -18,6 +18,7 @@
 #include "DialogParts.h"
 #include "FontSet.h"
 #include "FrameTexts.h"
+#include "PartitionSearchStatus.h"
 #include "controls/CColorStatic.h"
 #include "controls/CTreeClass.h"
 #include "controls/MessageService.h"
@@ -98,6 +99,8 @@ void SearchFrame::buildLayout() {
   rightLayout->addWidget(m_heading);
   rightLayout->addWidget(m_problems);
   rightLayout->addWidget(m_list, 1);
+  m_partitionStatus = new PartitionSearchStatus(right);
+  rightLayout->addWidget(m_partitionStatus);
   rightLayout->addWidget(m_extraWidget);
   rightLayout->addWidget(buildProgressArea());
   rightLayout->addWidget(m_countLine);
@@ -163,6 +166,7 @@ QWidget* SearchFrame::buildButtonRow() {
 
   connect(m_refresh, &QPushButton::clicked, this, &SearchFrame::refreshTree);
   connect(m_searchMore, &QPushButton::clicked, this, &SearchFrame::searchMorePartitions);
+  connect(m_stopSearching, &QPushButton::clicked, this, &SearchFrame::stopSearchingPartitions);
   connect(m_save, &QPushButton::clicked, this, &SearchFrame::save);
   connect(m_loadLog, &QPushButton::clicked, this, &SearchFrame::loadLog);
   connect(m_saveLog, &QPushButton::clicked, this, &SearchFrame::saveLog);

@@ -8,10 +8,15 @@
 #include <QDialog>
 #include <QPointer>
 #include <stop_token>
+#include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "DriveTreeView.h"
+#include "PartitionSearchJobs.h"
+#include "Worker.h"
 #include "controls/CHideColumn.h"
 #include "partitions/ScanStart.h"
 #include "storage/RecoveryMode.h"
@@ -31,6 +36,8 @@ class CTreeClass;
 }  // namespace dravel::controls
 
 namespace dravel::app {
+
+class PartitionSearchStatus;
 
 enum class Phase { DriveSelection, Scanning, Results };
 
@@ -89,6 +96,13 @@ class SearchFrame : public QDialog {
   void saveLog();
   void loadLog();
   void searchMorePartitions();
+  void stopSearchingPartitions();
+
+  // The partition search's status beside the tree (shown while one runs).
+  [[nodiscard]] PartitionSearchStatus* partitionSearchStatus() const { return m_partitionStatus; }
+  // What the last search on a disk counted: its finds, and the whole disk
+  // when it was offered as one partition.
+  [[nodiscard]] int partitionsFound() const { return m_partitionsFound; }
 
   // The phase changes a run makes; the scans of later work call them.
   void enterScanningPhase();
@@ -102,6 +116,8 @@ class SearchFrame : public QDialog {
   void returnedToMainWindow();
   // The user confirmed leaving the program from this window.
   void exitRequested();
+  // A partition search ended and the window showed its end (its message included).
+  void partitionSearchFinished();
 
  protected:
   // Next on a drive item: fills the selection and hands it to the run.
@@ -118,6 +134,24 @@ class SearchFrame : public QDialog {
   virtual void saveSelection() {}
   // The content-list columns the window uses after Next.
   [[nodiscard]] virtual QList<controls::ListColumn> contentColumns() const;
+  // "Search More Partitions" on anything but a disk: the frame asks for one.
+  virtual void searchMoreOnOtherSelection();
+  // A search of disk `diskNumber` ended and the window was restored.
+  virtual void partitionSearchRestored(int /*diskNumber*/) {}
+
+  // Before a scan of a whole disk without partition items that is taken as
+  // NTFS: the automatic partition search (shown and stoppable like any),
+  // then `proceed` with the start moved to the first find when the NTFS
+  // parameters could not be calculated. Any other start proceeds at once.
+  void proceedAfterAutomaticSearch(partitions::ScanStart start,
+                                   std::function<void(partitions::ScanStart)> proceed);
+  // Runs a partition-search job with the search's status shown, the other
+  // commands off and Stop Searching Partitions on; `finish` gets its end on
+  // the GUI thread once the window is restored. False while one runs.
+  bool runPartitionJob(Worker<PartitionJobEnd>::Job job, std::function<void(PartitionJobEnd)> finish);
+  void selectPhysicalDrivesNode();
+  [[nodiscard]] DriveTreeView& drives() { return m_driveView; }
+  void showInfoRows(const std::vector<storage::InfoRow>& rows);
 
   // The selection at scan start for the selected drive item, with the
   // whole-disk confirmation when `confirmWholeDisk`; nullopt when the user
@@ -147,11 +181,10 @@ class SearchFrame : public QDialog {
   void buildLayout();
   QWidget* buildButtonRow();
   QWidget* buildProgressArea();
-  void applyFill(std::shared_ptr<const DriveListingResult> listing);
+  void applyFill(std::shared_ptr<DriveListingResult> listing);
   void showDeviceProblems(const std::vector<std::string>& problems);
   bool runNoDeviceStep();
   void driveItemSelected();
-  void showInfoRows(const std::vector<storage::InfoRow>& rows);
   void showDiskList();
   void hideInfoList(const QString& headingText);
   void setNameValueColumns(int valueWidth);
@@ -159,6 +192,13 @@ class SearchFrame : public QDialog {
   void clearResult();
   void afterGuardMessage();
   void stopFinished();
+  void showPartitionSearchBusy(bool busy);
+  void searchAfterFill();
+  void searchNextQueued();
+  void searchDisk(QTreeWidgetItem* diskItem);
+  void partitionFound(const partitions::FoundPartition& found);
+  void diskSearchEnded(const PartitionJobEnd& end);
+  void showDiskAfterSearch(QTreeWidgetItem* diskItem);
 
   storage::RecoveryMode m_mode;
   Phase m_phase = Phase::DriveSelection;
@@ -197,6 +237,16 @@ class SearchFrame : public QDialog {
   QPushButton* m_back = nullptr;
   QPushButton* m_next = nullptr;
   QPushButton* m_stop = nullptr;
+
+  PartitionSearchStatus* m_partitionStatus = nullptr;
+  // Destroyed before the widgets (a member, not a child): its job is joined
+  // and its pending calls dropped while they still exist.
+  Worker<PartitionJobEnd> m_partitionWorker;
+  std::deque<storage::TreeItem> m_partitionQueue;  // disks the search after the fill has still to do
+  QTreeWidgetItem* m_searchDisk = nullptr;         // the disk being searched
+  int m_partitionsFound = 0;
+  bool m_stopQuestionOpen = false;
+  std::function<void()> m_deferredPartitionEnd;  // an end that came while the stop question was open
 };
 
 }  // namespace dravel::app

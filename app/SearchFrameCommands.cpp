@@ -31,7 +31,9 @@ bool SearchFrame::guardGroupNodeSelected() {
 }
 
 void SearchFrame::next() {
-  if (m_phase != Phase::DriveSelection || m_activity.resultCount != 0 || m_fillRunning) return;
+  if (m_phase != Phase::DriveSelection || m_activity.resultCount != 0 || m_fillRunning ||
+      m_activity.partitionSearchRunning)
+    return;
   if (guardGroupNodeSelected()) return;
   startFromSelection();
 }
@@ -159,11 +161,6 @@ void SearchFrame::loadLog() {
     return;
   }
   afterGuardMessage();
-}
-
-void SearchFrame::searchMorePartitions() {
-  if (m_fillRunning || m_activity.partitionSearchRunning) return;
-  MessageService::information(this, texts::kPartitionSearchNotYet);
 }
 
 // A message, help or about box enables what the running work had disabled.

@@ -63,7 +63,7 @@ void SearchFrame::fillTree() {
   m_fillThread->start();
 }
 
-void SearchFrame::applyFill(std::shared_ptr<const DriveListingResult> listing) {
+void SearchFrame::applyFill(std::shared_ptr<DriveListingResult> listing) {
   m_driveKind = QStringLiteral("Logical");
   m_driveView.show(std::move(listing));
   setEnabled(true);
@@ -76,6 +76,7 @@ void SearchFrame::applyFill(std::shared_ptr<const DriveListingResult> listing) {
     if (!runNoDeviceStep()) return;
   }
   emit driveTreeFilled();
+  searchAfterFill();
 }
 
 bool SearchFrame::runNoDeviceStep() {
@@ -111,7 +112,7 @@ void SearchFrame::showDeviceProblems(const std::vector<std::string>& problems) {
 
 void SearchFrame::refreshTree() {
   const auto& a = m_activity;
-  if (a.resultCount != 0 || a.scanRunning || a.logLoaderRunning || a.listingRunning) {
+  if (a.resultCount != 0 || a.scanRunning || a.logLoaderRunning || a.listingRunning || a.partitionSearchRunning) {
     MessageService::information(this, texts::kRefreshInProgress);
     afterGuardMessage();
     return;
@@ -152,6 +153,10 @@ void SearchFrame::driveItemSelected() {
         showInfoRows(storage::logicalDrivePanel(*volume));
       }
       break;
+    case DriveItemKind::Recognised:
+      // The window that lists them shows their panel.
+      m_driveKind = QString::fromUtf8(partitions::drive_kind::kRecognised.data());
+      break;
     case DriveItemKind::Partition: {
       int diskNumber = -1;
       if (const auto* entry = m_driveView.partitionEntry(item, &diskNumber)) {
@@ -164,7 +169,8 @@ void SearchFrame::driveItemSelected() {
       break;
     }
   }
-  if (kind == DriveItemKind::Disk || kind == DriveItemKind::Volume || kind == DriveItemKind::Partition)
+  if (kind == DriveItemKind::Disk || kind == DriveItemKind::Volume || kind == DriveItemKind::Partition ||
+      kind == DriveItemKind::Recognised)
     m_heading->setText(item->text(0));
   drivePanelShown(kind, item);
 }

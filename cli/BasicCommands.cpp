@@ -8,6 +8,7 @@
 #include "BasicListing.h"
 #include "Commands.h"
 #include "DestinationMessages.h"
+#include "FindPartitions.h"
 #include "SaveCommand.h"
 #include "basic/BasicSearch.h"
 #include "common/Text.h"
@@ -63,6 +64,7 @@ int commandBasic(Session& s, std::vector<std::string> args, std::ostream& out, s
     if (!n || *n == 0) throw UsageError{"--stop-after takes a positive number of blocks"};
     stopAfter = *n;
   }
+  findPartitionsWhenAsked(s, args, err);
   if (args.size() != 2) throw UsageError{"basic takes a disk and a partition number, or --volume LETTER"};
   const auto start = scanStartFor(s, args, storage::RecoveryMode::Basic, true);
   const auto& record = start.record;
@@ -85,6 +87,7 @@ int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, st
     if (!choice) throw UsageError{"--on-exists takes overwrite, skip or rename"};
     onExists = *choice;
   }
+  findPartitionsWhenAsked(s, args, err);
   if (args.size() < 3) throw UsageError{"save takes a disk and a partition number, or --volume LETTER, then DEST"};
   const std::vector<std::string> selection(args.begin(), args.begin() + 2);
   const std::filesystem::path destination = args[2];

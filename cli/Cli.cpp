@@ -34,16 +34,22 @@ constexpr std::array kCommands{
                 "  info DISK [PARTITION]  information rows of a disk (0 or Disk0) or of one of its partitions\n"
                 "  info LETTER:           information rows of a logical drive\n",
                 commandInfo},
-    CommandSpec{"params", "  params DISK PARTITION  partition parameters, one name<TAB>value line each\n",
+    CommandSpec{"find-partitions",
+                "  find-partitions DISK   search the disk for deleted or missing partitions; one line per find,\n"
+                "                         as partitions prints them\n",
+                commandFindPartitions},
+    CommandSpec{"params",
+                "  params DISK PARTITION [--find-partitions]\n"
+                "                         partition parameters, one name<TAB>value line each\n",
                 commandParams},
     CommandSpec{"basic",
-                "  basic DISK PARTITION [--stop-after N]\n"
+                "  basic DISK PARTITION [--find-partitions] [--stop-after N]\n"
                 "  basic --volume LETTER [--stop-after N]\n"
                 "                         Basic Search: every recovered folder and file, one line each:\n"
                 "                         kind, deleted, size, date, time, id, path (tab-separated)\n",
                 commandBasic},
     CommandSpec{"save",
-                "  save DISK PARTITION DEST [PATH]... [--on-exists overwrite|skip|rename]\n"
+                "  save DISK PARTITION DEST [PATH]... [--find-partitions] [--on-exists overwrite|skip|rename]\n"
                 "  save --volume LETTER DEST [PATH]... [--on-exists overwrite|skip|rename]\n"
                 "                         Basic Search, then the files and folders at the PATHs (as basic\n"
                 "                         prints them; none: everything) written below DEST\n",
@@ -56,6 +62,14 @@ constexpr std::array kCommands{
                 "                         below DEST, one line each: pass, type, name, first sector, length,\n"
                 "                         verdict, path below DEST (tab-separated)\n",
                 commandCarve},
+    CommandSpec{"deep",
+                "  deep DISK [PARTITION] --as FAT16|FAT32|NTFS [--range FIRST LAST] [--stop-after N]\n"
+                "       [--find-partitions] [--save DEST [--on-exists overwrite|skip|rename]]\n"
+                "  deep --volume LETTER --as FAT16|FAT32|NTFS [...]\n"
+                "                         Deep Search of sectors FIRST up to LAST (the whole drive by\n"
+                "                         default): one fs line per file system found, then the tree as\n"
+                "                         basic prints it; --save writes every found file below DEST\n",
+                commandDeep},
 };
 
 std::string usageText() {
@@ -64,6 +78,7 @@ std::string usageText() {
   for (const auto& command : kCommands) text += command.usage;
   text += "MODE is basic (default), deep, photo, video or signature.\n";
   text += "N is the code page FAT 8.3 names were written in: 850 (default), 437, 852, 866, ...\n";
+  text += "--find-partitions searches the disk first; its finds are numbered after the table's partitions.\n";
   return text;
 }
 

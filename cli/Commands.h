@@ -20,6 +20,9 @@ int commandPartitions(Session& s, std::vector<std::string> args, std::ostream& o
 int commandInfo(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 int commandParams(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 
+// FindPartitionsCommand.cpp
+int commandFindPartitions(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
+
 // BasicCommands.cpp
 // Says on `err` how a file-system scan ended when that is news (a device
 // gone, no geometry, sectors that could not be read); true when the scan
@@ -30,5 +33,7 @@ int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, st
 
 // CarveCommand.cpp
 int commandCarve(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
+// DeepCommand.cpp
+int commandDeep(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace dravel::cli

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "Commands.h"
+#include "FindPartitions.h"
 #include "common/Text.h"
 #include "partitions/FileSystemRecognition.h"
 #include "partitions/PartitionParameters.h"
@@ -68,7 +69,8 @@ int commandInfo(Session& s, std::vector<std::string> args, std::ostream& out, st
   return 0;
 }
 
-int commandParams(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& /*err*/) {
+int commandParams(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+  findPartitionsWhenAsked(s, args, err);
   if (args.size() != 2) throw UsageError{"params takes a disk number and a partition number"};
   const int disk = parseNumber(args[0], "disk number");
   const int partition = parseNumber(args[1], "partition number");

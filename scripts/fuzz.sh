@@ -4,8 +4,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
-targets="fuzz_partition_walk fuzz_partition_parameters fuzz_fat_directory fuzz_mft_record fuzz_fat_search fuzz_ntfs_search
-  fuzz_signature_database fuzz_carve"
+targets="fuzz_partition_walk fuzz_partition_parameters fuzz_partition_search fuzz_fat_directory fuzz_mft_record
+  fuzz_fat_search fuzz_ntfs_search fuzz_deep_search fuzz_signature_database fuzz_carve"
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DDRAVEL_FUZZ=ON -DDRAVEL_TESTS=OFF -DDRAVEL_GUI=OFF -DDRAVEL_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
@@ -26,6 +26,8 @@ for archive in tests/fixtures/images/*.img.xz samples/*.img.xz; do
   xz -dc "$archive" > "$image"
   # The tables and the first boot sector sit in the first 64 KiB.
   head -c 65536 "$image" > "$seeds/fuzz_partition_walk/$name"
+  # A disk's start and its end (where a backup GPT lies), made one small disk.
+  { head -c 32768 "$image"; tail -c 32768 "$image"; } > "$seeds/fuzz_partition_search/$name"
   # Directory sectors: a "." entry (name, ten blanks, directory attribute).
   n=0
   for offset in $(grep -obUaP '\.          \x10' "$image" | cut -d: -f1 | head -n 8); do
@@ -55,6 +57,11 @@ for archive in tests/fixtures/images/*.img.xz samples/*.img.xz; do
     { printf '\001'; dd if="$image" bs=512 skip="$((offset / 512))" count=128 status=none; } > "$seeds/fuzz_carve/$name-$n"
     n=$((n + 1))
     [ "$n" -lt 6 ] || break
+  done
+  # A Deep Search reads a disk from its start: the first 64 KiB of each
+  # volume's FAT or MFT area, as its first sectors.
+  for seed in "$seeds/fuzz_fat_search/$name"-* "$seeds/fuzz_ntfs_search/$name"; do
+    if [ -e "$seed" ]; then cp "$seed" "$seeds/fuzz_deep_search/$(basename "$seed")"; fi
   done
   rm -f "$image"
 done

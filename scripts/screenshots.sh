@@ -1,8 +1,10 @@
 #!/bin/sh
-# Regenerates docs/screenshots/: the main window, the Basic and Deep Search
-# windows with the project's disk images attached, a finished Basic Search
-# of sample.img's FAT32 partition (basic-search-result.png), and the Signature
-# and Video Search windows before, during and after a scan of it, drawn headless.
+# Regenerates docs/screenshots/: the main window and the Basic and Deep Search
+# windows with the project's disk images attached, a finished Basic Search of
+# sample.img's FAT32 partition (basic-search-result.png), a finished Deep
+# Search of deep-fat32.img, whose boot sectors and root are gone
+# (deep-search-result.png), and the Signature and Video Search windows
+# before, during and after a scan of the sample, drawn headless.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
@@ -10,4 +12,5 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target dravel-screenshots dravel_fixture_images
 mkdir -p docs/screenshots
 QT_QPA_PLATFORM=offscreen build/bin/dravel-screenshots docs/screenshots \
-  build/fixtures/sample.img build/fixtures/mbr-mixed.img build/fixtures/gpt-mixed.img
+  build/fixtures/sample.img build/fixtures/mbr-mixed.img build/fixtures/gpt-mixed.img \
+  build/fixtures/deep-fat32.img

@@ -37,11 +37,16 @@ std::unique_ptr<BasicSearch> makeFatSearch(const ScanInput& input, SourceFactory
   return std::make_unique<FatSearch>(input, std::move(sources));
 }
 
-ScanOutcome FatSearch::scanAndBuild(ScanContext& context, ScanProgress& progress) {
+void FatSearch::clearVolumes() {
   m_tree.clear();
   m_volumes.clear();
   m_extraClusters.clear();
   m_orphanFragments.clear();
+  m_nextFolderNumber = 1;
+}
+
+ScanOutcome FatSearch::scanAndBuild(ScanContext& context, ScanProgress& progress) {
+  clearVolumes();
   ScanOutcome outcome;
   const auto source = openSource();
   if (!source) return ScanOutcome::endedWith(ScanEnd::DeviceUnavailable);

@@ -81,6 +81,9 @@ class FatSearch : public BasicSearch {
   void addVolume(storage::SectorSource& source, const fat::FatVolume& volume, const FatScanFindings& findings,
                  ScanContext& context, ScanProgress& progress);
 
+  // An empty result: no file system, no folder, provisional names from 1.
+  void clearVolumes();
+
   // The directory clusters of `volume`'s data area and the other sectors
   // that hold directory entries, read in large blocks.
   [[nodiscard]] ScanEnd scanDirectories(storage::SectorSource& source, const fat::FatVolume& volume,
@@ -116,6 +119,9 @@ class FatSearch : public BasicSearch {
   // Per volume: the sectors of the directory clusters tied to no directory,
   // in cluster order, listed in the orphan folder.
   std::vector<std::vector<std::uint64_t>> m_orphanFragments;
+  // Provisional folder names count on across the file systems of a result,
+  // so that two file systems' orphans never share a name (and a path).
+  std::uint64_t m_nextFolderNumber = 1;
 };
 
 [[nodiscard]] std::unique_ptr<BasicSearch> makeFatSearch(const ScanInput& input, SourceFactory sources);

@@ -29,7 +29,7 @@ void addOrphanRow(results::FolderTable& table) {
   table.add(std::move(row));
 }
 
-// A directory cluster as a row of the folder table, named "DIR" and its row number.
+// A directory cluster as a row of the folder table, named "DIR" and its number.
 results::FolderRow rowOf(const fat::DirectoryHit& hit, std::size_t rowNumber) {
   results::FolderRow row;
   row.name = strprintf("DIR%llu", static_cast<unsigned long long>(rowNumber));
@@ -155,7 +155,7 @@ void FatSearch::addVolume(storage::SectorSource& source, const fat::FatVolume& v
   m_volumes.push_back(volume);
   results::FolderTable table(index);
   if (index == 0) addOrphanRow(table);
-  for (const auto& hit : findings.directories) table.add(rowOf(hit, table.rowCount()));
+  for (const auto& hit : findings.directories) table.add(rowOf(hit, m_nextFolderNumber++));
   progress.stage(ScanStage::SearchingLost);
   auto directories = readDirectories(source, index, findings.directories, context, progress);
   placeFragments(source, index, findings, directories);

@@ -62,6 +62,9 @@ class NtfsSearch : public BasicSearch {
 
   // Starts an empty result (Root only) on this geometry.
   void begin(NtfsGeometry geometry);
+  // The geometry listings and contents use from now on, keeping what was
+  // found (a Deep Search learns it from the records themselves).
+  void setGeometry(NtfsGeometry geometry) { m_geometry = std::move(geometry); }
   // One record (read at `sector`, record number `index`), fixed up: a
   // folder goes into the tree or waits, a file into the file table.
   void takeRecord(std::uint64_t index, std::uint64_t sector, ntfs::MftRecordBuffer& record,

@@ -97,14 +97,19 @@ bool holdsDirectoryEntries(ByteView sector) {
   return true;
 }
 
+bool DirectorySectorCandidates::directoryStart(std::uint64_t sector, ByteView bytes) const {
+  if (m_volume == nullptr) return beginsWithDotEntries(bytes);
+  return (sector - m_volume->dataStart()) % m_volume->record.spc == 0 && beginsWithDotEntries(bytes);
+}
+
 void DirectorySectorCandidates::visit(const storage::ScanBlock& block) {
-  const std::uint64_t spc = m_volume.record.spc;
-  const std::uint64_t dataStart = m_volume.dataStart();
-  if (spc == 0) return;
-  for (std::uint64_t sector = std::max(block.firstSector, dataStart); sector < block.endSector(); ++sector) {
+  if (m_volume != nullptr && m_volume->record.spc == 0) return;
+  const std::uint64_t first = m_volume != nullptr ? std::max(block.firstSector, m_volume->dataStart()) : block.firstSector;
+  for (std::uint64_t sector = first; sector < block.endSector(); ++sector) {
+    if (m_sectors.size() >= m_limit) return;
     const ByteView bytes = *block.bytes.sub(static_cast<std::size_t>(sector - block.firstSector) * kSectorSize, kSectorSize);
     // A directory's first sector is the cluster scan's.
-    if ((sector - dataStart) % spc == 0 && beginsWithDotEntries(bytes)) continue;
+    if (directoryStart(sector, bytes)) continue;
     if (holdsDirectoryEntries(bytes)) m_sectors.push_back(sector);
   }
 }

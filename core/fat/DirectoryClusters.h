@@ -52,15 +52,24 @@ class DirectoryClusterCandidates final : public storage::BlockVisitor {
 // Every sector of `volume`'s data area, other than a directory's first,
 // that holds directory entries: the later sectors and clusters of
 // directories, which a deleted directory's cleared chain no longer reaches.
+// Without a volume (a scan that finds geometries only afterwards) every
+// sector is looked at and none beginning with dot entries is kept; then at
+// most `limit` sectors are kept, so that a medium made of nothing but entry
+// sectors costs bounded memory.
 class DirectorySectorCandidates final : public storage::BlockVisitor {
  public:
   DirectorySectorCandidates(const FatVolume& volume, std::vector<std::uint64_t>& sectors)
-      : m_volume(volume), m_sectors(sectors) {}
+      : m_volume(&volume), m_sectors(sectors) {}
+  DirectorySectorCandidates(std::vector<std::uint64_t>& sectors, std::size_t limit)
+      : m_sectors(sectors), m_limit(limit) {}
   void visit(const storage::ScanBlock& block) override;
 
  private:
-  const FatVolume& m_volume;
+  [[nodiscard]] bool directoryStart(std::uint64_t sector, ByteView bytes) const;
+
+  const FatVolume* m_volume = nullptr;
   std::vector<std::uint64_t>& m_sectors;
+  std::size_t m_limit = SIZE_MAX;
 };
 
 }  // namespace dravel::fat

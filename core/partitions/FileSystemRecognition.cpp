@@ -1,14 +1,18 @@
 #include "FileSystemRecognition.h"
 
 #include "common/Text.h"
-#include "ondisk/BootSector.h"
+#include "ondisk/BootProbes.h"
 
 namespace dravel::partitions {
 
 BootMark recogniseBootSector(ByteView sector) {
-  if (sector.matches(ondisk::kFat32TypeOffset, "FAT32")) return BootMark::Fat32;
-  if (sector.matches(ondisk::kFat16TypeOffset, "FAT16")) return BootMark::Fat16;
-  if (sector.matches(ondisk::kNtfsOemOffset, "NTFS")) return BootMark::Ntfs;
+  switch (ondisk::fatTypeText(sector)) {
+    case ondisk::FatTypeText::Fat32: return BootMark::Fat32;
+    case ondisk::FatTypeText::Fat16: return BootMark::Fat16;
+    case ondisk::FatTypeText::OtherFat:
+    case ondisk::FatTypeText::None: break;
+  }
+  if (ondisk::hasNtfsTypeText(sector)) return BootMark::Ntfs;
   if (sector.matches(0, "EFI")) return BootMark::GptHeader;
   return BootMark::None;
 }

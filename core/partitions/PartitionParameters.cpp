@@ -1,10 +1,9 @@
 #include "PartitionParameters.h"
 
-#include <bit>
 #include <optional>
 
 #include "common/Text.h"
-#include "ondisk/BootSector.h"
+#include "ondisk/BootProbes.h"
 #include "ondisk/PartitionTableLayout.h"
 #include "ondisk/Sector.h"
 
@@ -29,22 +28,22 @@ std::optional<SectorBuffer> readBootSector(storage::SectorSource& source, std::u
   return buffer;
 }
 
-struct FatGeometry {
-  std::uint32_t reserved = 0;
-  std::uint32_t spf = 0;
-  std::uint32_t spc = 0;
-};
-
-// The fields every FAT layout needs, checked so that the arithmetic below
-// stays inside the partition.
-std::optional<std::string> checkFatGeometry(const FatGeometry& g, PartitionRange range, std::uint64_t bootSector) {
-  if (!std::has_single_bit(g.spc) || g.spc > 128) {
-    return strprintf("sector %llu: %u sectors per cluster is not a power of two up to 128",
-                     static_cast<unsigned long long>(bootSector), g.spc);
+// The boot sector's layout as the calculation needs it, or where and why it
+// cannot be used.
+Expected<FatBootFacts, std::string> fatLayout(const SectorBuffer& boot, FileSystemKind layout,
+                                              std::uint64_t bootSector) {
+  auto facts = probeFatBootSector(ByteView(boot), Strictness::Layout, layout);
+  if (!facts) {
+    return Unexpected{strprintf("sector %llu: %s", static_cast<unsigned long long>(bootSector),
+                                std::string(describe(facts.error())).c_str())};
   }
-  if (g.reserved == 0) return strprintf("sector %llu: no reserved sectors", static_cast<unsigned long long>(bootSector));
-  if (g.spf == 0) return strprintf("sector %llu: 0 sectors per FAT", static_cast<unsigned long long>(bootSector));
-  const std::uint64_t fatsEnd = range.firstSector + g.reserved + 2ull * g.spf;
+  return *facts;
+}
+
+// The FATs must end inside the partition, so that the arithmetic below
+// stays there.
+std::optional<std::string> checkFatsInside(const FatBootFacts& f, PartitionRange range, std::uint64_t bootSector) {
+  const std::uint64_t fatsEnd = range.firstSector + f.fields.reservedSectors + 2ull * f.sectorsPerFat;
   if (fatsEnd >= range.endSector) {
     return strprintf("sector %llu: the FATs end at sector %llu, past the partition's end %llu",
                      static_cast<unsigned long long>(bootSector), static_cast<unsigned long long>(fatsEnd),
@@ -69,57 +68,61 @@ Result fat16Parameters(storage::SectorSource& source, PartitionRange range) {
   const auto boot = readBootSector(source, first);
   if (!boot) return fail(strprintf("sector %llu: no boot sector (0x55 0xAA missing or unreadable)",
                                    static_cast<unsigned long long>(first)), true);
-  const auto b = *parseFatBootSector(ByteView(*boot));
-  const FatGeometry g{b.reservedSectors, b.sectorsPerFat16, b.sectorsPerCluster};
-  if (auto bad = checkFatGeometry(g, range, first)) return fail(*bad);
+  const auto f = fatLayout(*boot, FileSystemKind::Fat16, first);
+  if (!f) return fail(f.error());
+  if (auto bad = checkFatsInside(*f, range, first)) return fail(*bad);
   PartitionRecord r;
-  r.reserveSecStart = g.reserved;
-  r.spf = g.spf;
-  r.spc = g.spc;
-  r.rootSec = b.rootEntries / 16u;
-  r.firstFat = first + g.reserved;
-  r.secondFat = r.firstFat + g.spf;
-  r.rootStartSec = r.secondFat + g.spf;
+  r.reserveSecStart = f->fields.reservedSectors;
+  r.spf = f->sectorsPerFat;
+  r.spc = f->fields.sectorsPerCluster;
+  r.rootSec = f->fields.rootEntries / 16u;
+  r.firstFat = first + r.reserveSecStart;
+  r.secondFat = r.firstFat + r.spf;
+  r.rootStartSec = r.secondFat + r.spf;
   if (auto bad = checkSecondFat(source, r.secondFat)) return fail(*bad);
   const std::uint64_t dataStart = r.rootStartSec + r.rootSec;
-  if (dataStart < 2ull * g.spc || dataStart > range.endSector) {
+  if (dataStart < 2ull * r.spc || dataStart > range.endSector) {
     return fail(strprintf("sector %llu: the data area at sector %llu does not fit the partition",
                           static_cast<unsigned long long>(first), static_cast<unsigned long long>(dataStart)));
   }
-  r.cluster0Start = dataStart - 2ull * g.spc;
+  r.cluster0Start = dataStart - 2ull * r.spc;
   return r;
 }
 
 std::optional<PartitionRecord> fat32FromBoot(storage::SectorSource& source, const SectorBuffer& boot,
                                              PartitionRange range, std::string& why) {
-  const auto b = *parseFatBootSector(ByteView(boot));
-  const FatGeometry g{b.reservedSectors, b.sectorsPerFat32, b.sectorsPerCluster};
-  if (auto bad = checkFatGeometry(g, range, range.firstSector)) {
+  const auto f = fatLayout(boot, FileSystemKind::Fat32, range.firstSector);
+  if (!f) {
+    why = f.error();
+    return std::nullopt;
+  }
+  if (auto bad = checkFatsInside(*f, range, range.firstSector)) {
     why = *bad;
     return std::nullopt;
   }
-  if (b.rootCluster < 2) {
-    why = strprintf("sector %llu: root cluster %u", static_cast<unsigned long long>(range.firstSector), b.rootCluster);
+  const std::uint32_t rootCluster = f->fields.rootCluster;
+  if (rootCluster < 2) {
+    why = strprintf("sector %llu: root cluster %u", static_cast<unsigned long long>(range.firstSector), rootCluster);
     return std::nullopt;
   }
   PartitionRecord r;
-  r.reserveSecStart = g.reserved;
-  r.spf = g.spf;
-  r.spc = g.spc;
+  r.reserveSecStart = f->fields.reservedSectors;
+  r.spf = f->sectorsPerFat;
+  r.spc = f->fields.sectorsPerCluster;
   r.rootSec = 0;
-  r.rootStartSec = b.rootCluster;
-  r.firstFat = range.firstSector + g.reserved;
-  r.secondFat = r.firstFat + g.spf;
+  r.rootStartSec = rootCluster;
+  r.firstFat = range.firstSector + r.reserveSecStart;
+  r.secondFat = r.firstFat + r.spf;
   if (auto bad = checkSecondFat(source, r.secondFat)) {
     why = *bad;
     return std::nullopt;
   }
-  const std::uint64_t dataStart = r.secondFat + g.spf;
-  if (dataStart < 2ull * g.spc) {
+  const std::uint64_t dataStart = r.secondFat + r.spf;
+  if (dataStart < 2ull * r.spc) {
     why = "the data area starts before cluster 2 could";
     return std::nullopt;
   }
-  r.cluster0Start = dataStart - 2ull * g.spc;
+  r.cluster0Start = dataStart - 2ull * r.spc;
   return r;
 }
 
@@ -174,14 +177,18 @@ Result ntfsParameters(storage::SectorSource& source, PartitionRange range) {
                           static_cast<unsigned long long>(range.firstSector),
                           static_cast<unsigned long long>(backupSector)), true);
   }
-  auto b = *parseNtfsBootSector(ByteView(*boot));
-  const std::uint32_t spc = ntfsSectorsPerCluster(b.sectorsPerCluster);
-  if (spc == 0) return fail(strprintf("sector %llu: 0 sectors per cluster", static_cast<unsigned long long>(bootAt)));
+  const auto facts = probeNtfsBootSector(ByteView(*boot), Strictness::Layout);
+  if (!facts) {
+    return fail(strprintf("sector %llu: %s", static_cast<unsigned long long>(bootAt),
+                          std::string(describe(facts.error())).c_str()));
+  }
+  auto b = facts->fields;
+  const std::uint32_t spc = facts->sectorsPerCluster;
   PartitionRecord r;
   r.spc = spc;
   r.cluster0Start = range.firstSector;
-  r.sectorsPerFileRecord = ntfsUnitSectors(b.clustersPerFileRecord, spc);
-  r.sectorsPerIndexBlock = ntfsUnitSectors(b.clustersPerIndexBlock, spc);
+  r.sectorsPerFileRecord = facts->sectorsPerFileRecord;
+  r.sectorsPerIndexBlock = facts->sectorsPerIndexBlock;
   r.mftStart = locateRecords(source, range, b.mftCluster, spc);
   if (r.mftStart == 0) {
     // One more read of the same boot sector: a transient error must not lose the MFT.

@@ -1,9 +1,8 @@
 #include "SystemPartitionTable.h"
 
-#include <bit>
 #include <set>
 
-#include "ondisk/BootSector.h"
+#include "ondisk/BootProbes.h"
 
 namespace dravel::platform {
 
@@ -81,13 +80,9 @@ bool readGpt(const SectorReadFn& read, std::uint64_t diskSectors, SystemPartitio
 
 bool looksLikeVolumeBootSector(ByteView sector) {
   if (!hasBootSignature(sector)) return false;
-  if (sector.matches(kNtfsOemOffset, "NTFS    ") || sector.matches(kNtfsOemOffset, "EXFAT   ")) return true;
-  const bool fatText = sector.matches(kFat32TypeOffset, "FAT32") || sector.matches(kFat16TypeOffset, "FAT");
-  if (!fatText) return false;
-  const auto boot = parseFatBootSector(sector);
-  return boot && std::has_single_bit(boot->sectorsPerCluster) && boot->reservedSectors != 0 &&
-         (boot->fatCount == 1 || boot->fatCount == 2) && boot->bytesPerSector >= 512 &&
-         std::has_single_bit(boot->bytesPerSector);
+  if (sector.matches(kNtfsOemOffset, "EXFAT   ")) return true;
+  if (sector.matches(kNtfsOemOffset, "NTFS    ")) return probeNtfsBootSector(sector, Strictness::Volume).has_value();
+  return probeFatBootSector(sector, Strictness::Volume).has_value();
 }
 
 SystemPartitionTable readSystemPartitionTable(const SectorReadFn& read, std::uint64_t diskSectors) {

@@ -2,10 +2,11 @@
 
 #include <vector>
 
-#include "SystemPartitionTable.h"
 #include "common/Text.h"
-#include "ondisk/BootSector.h"
+#include "ondisk/BootProbes.h"
 #include "ondisk/MftRecord.h"
+#include "ondisk/PartitionTableLayout.h"
+#include "ondisk/Sector.h"
 
 namespace dravel::platform {
 
@@ -54,26 +55,25 @@ std::optional<std::uint64_t> fatFreeClusters(const DeviceHandle& volume, const F
   return free;
 }
 
-std::optional<VolumeProbe> probeFat(const DeviceHandle& volume, ByteView sector) {
-  const auto b = parseFatBootSector(sector);
-  if (!b || b->bytesPerSector != kSectorSize) return std::nullopt;
+// `facts` passed the volume probe: the sizes below divide by nothing that can be 0.
+std::optional<VolumeProbe> probeFat(const DeviceHandle& volume, const FatBootFacts& facts) {
+  const FatBootSector& b = facts.fields;
+  if (b.bytesPerSector != kSectorSize) return std::nullopt;
   VolumeProbe p;
-  p.fileSystemName = b->isFat32Layout ? "FAT32" : "FAT";
-  if (b->extendedSignature == 0x28 || b->extendedSignature == 0x29) {
-    p.serialNumber = b->volumeId;
-    if (b->extendedSignature == 0x29) p.label = labelText(b->volumeLabel);
+  p.fileSystemName = b.isFat32Layout ? "FAT32" : "FAT";
+  if (b.extendedSignature == 0x28 || b.extendedSignature == 0x29) {
+    p.serialNumber = b.volumeId;
+    if (b.extendedSignature == 0x29) p.label = labelText(b.volumeLabel);
   }
-  const std::uint64_t rootSectors = (static_cast<std::uint64_t>(b->rootEntries) * 32 + kSectorSize - 1) / kSectorSize;
-  const std::uint64_t meta = b->reservedSectors + static_cast<std::uint64_t>(b->fatCount) * b->sectorsPerFat() + rootSectors;
-  if (b->totalSectors() > meta) {
-    const std::uint64_t clusters = (b->totalSectors() - meta) / b->sectorsPerCluster;
-    VolumeSpace space;
-    space.totalBytes = clusters * b->sectorsPerCluster * kSectorSize;
-    if (const auto free = fatFreeClusters(volume, *b, clusters)) {
-      space.freeBytes = *free * b->sectorsPerCluster * kSectorSize;
-    }
-    p.space = space;
+  const std::uint64_t meta = b.reservedSectors + static_cast<std::uint64_t>(b.fatCount) * facts.sectorsPerFat +
+                             facts.rootDirectorySectors;
+  const std::uint64_t clusters = (facts.totalSectors - meta) / b.sectorsPerCluster;
+  VolumeSpace space;
+  space.totalBytes = clusters * b.sectorsPerCluster * kSectorSize;
+  if (const auto free = fatFreeClusters(volume, b, clusters)) {
+    space.freeBytes = *free * b.sectorsPerCluster * kSectorSize;
   }
+  p.space = space;
   return p;
 }
 
@@ -94,15 +94,15 @@ std::string ntfsLabel(const DeviceHandle& volume, const NtfsBootSector& b, std::
   return {};
 }
 
-std::optional<VolumeProbe> probeNtfs(const DeviceHandle& volume, ByteView sector) {
-  const auto b = parseNtfsBootSector(sector);
-  const std::uint32_t spc = b ? ntfsSectorsPerCluster(b->sectorsPerCluster) : 0;
-  if (!b || b->bytesPerSector != kSectorSize || spc == 0) return std::nullopt;
+std::optional<VolumeProbe> probeNtfs(const DeviceHandle& volume, const NtfsBootFacts& facts) {
+  const NtfsBootSector& b = facts.fields;
+  if (b.bytesPerSector != kSectorSize) return std::nullopt;
+  const std::uint32_t spc = facts.sectorsPerCluster;
   VolumeProbe p;
   p.fileSystemName = "NTFS";
-  p.serialNumber = static_cast<std::uint32_t>(b->serialNumber);
-  p.label = ntfsLabel(volume, *b, spc);
-  p.space = VolumeSpace{b->totalSectors / spc * spc * kSectorSize, std::nullopt};
+  p.serialNumber = static_cast<std::uint32_t>(b.serialNumber);
+  p.label = ntfsLabel(volume, b, spc);
+  p.space = VolumeSpace{b.totalSectors / spc * spc * kSectorSize, std::nullopt};
   return p;
 }
 
@@ -113,15 +113,18 @@ std::optional<VolumeProbe> probeVolume(const DeviceHandle& volume) {
   if (!readSector(volume, 0, boot)) return std::nullopt;
   const ByteView sector(boot);
   if (!hasBootSignature(sector)) return std::nullopt;
-  if (sector.matches(kNtfsOemOffset, "NTFS    ")) return probeNtfs(volume, sector);
+  if (sector.matches(kNtfsOemOffset, "NTFS    ")) {
+    const auto facts = probeNtfsBootSector(sector, Strictness::Volume);
+    return facts ? probeNtfs(volume, *facts) : std::nullopt;
+  }
   if (sector.matches(kNtfsOemOffset, "EXFAT   ")) {
     VolumeProbe p;
     p.fileSystemName = "exFAT";
     p.serialNumber = *sector.u32le(0x64);
     return p;
   }
-  if (looksLikeVolumeBootSector(sector)) return probeFat(volume, sector);
-  return std::nullopt;
+  const auto facts = probeFatBootSector(sector, Strictness::Volume);
+  return facts ? probeFat(volume, *facts) : std::nullopt;
 }
 
 }  // namespace dravel::platform

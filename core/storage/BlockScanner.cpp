@@ -38,7 +38,10 @@ ScanEnd scanBlocks(SectorSource& source, SectorRange range, std::span<BlockVisit
   // showing zeros.
   const std::uint64_t mediumEnd = source.sectorCount() != 0 ? source.sectorCount() : UINT64_MAX;
   const std::uint64_t end = std::min(range.end, mediumEnd);
-  std::vector<std::byte> buffer(std::size_t{blockSectors + options.lookaheadSectors} * kSectorSize);
+  // No read is longer than the range: a small range gets a small buffer.
+  const std::uint64_t bufferSectors =
+      std::min<std::uint64_t>(std::uint64_t{blockSectors} + options.lookaheadSectors, end > range.first ? end - range.first : 0);
+  std::vector<std::byte> buffer(static_cast<std::size_t>(bufferSectors) * kSectorSize);
   for (std::uint64_t start = range.first; start < end;) {
     if (options.reportPosition) context.progress().position(start, start);
     const auto sectors = static_cast<std::uint32_t>(std::min<std::uint64_t>(blockSectors, end - start));

@@ -20,8 +20,9 @@ struct Listed {
   std::string size;
 };
 
-std::map<std::string, Listed> basicListing(const std::filesystem::path& image, const std::string& partition) {
-  const auto r = runCli(withImage(image, {"basic", "0", partition}));
+std::map<std::string, Listed> basicListing(const OracleCase& c, const std::filesystem::path& image,
+                                           const std::string& partition) {
+  const auto r = runCli(caseCommand(c, image, {"basic", "0", partition}));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::map<std::string, Listed> out;
   for (const auto& row : r.rows()) {
@@ -40,9 +41,9 @@ TEST_P(BasicOracle, ListsEveryOracleEntryAtItsPathWithItsSize) {
   const auto& c = GetParam();
   const auto image = oracleImage(c);
   if (image.empty()) GTEST_SKIP() << "reference image " << c.image << " is not available";
-  const auto partition = partitionAt(image, c.start);
+  const auto partition = partitionAt(image, c);
   ASSERT_TRUE(partition) << "no partition listed at sector " << c.start;
-  const auto listed = basicListing(image, *partition);
+  const auto listed = basicListing(c, image, *partition);
   const auto isListed = [&listed](const std::string& path) { return listed.contains(path); };
 
   for (const auto& entry : c.entries) {

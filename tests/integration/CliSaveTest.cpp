@@ -29,10 +29,10 @@ TEST_P(SavedContent, EveryRecoverableFileHasItsContent) {
   const auto& c = GetParam();
   const fs::path image = oracleImage(c);
   if (image.empty()) GTEST_SKIP() << "reference image " << c.image << " is not available";
-  const auto partition = partitionAt(image, c.start);
+  const auto partition = partitionAt(image, c);
   ASSERT_TRUE(partition) << "no partition listed at sector " << c.start;
   TempDir dest;
-  const auto r = runCli(withImage(image, {"save", "0", *partition, dest.path().string()}));
+  const auto r = runCli(caseCommand(c, image, {"save", "0", *partition, dest.path().string()}));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const auto isSaved = [&dest](const std::string& path) { return fs::exists(dest / path); };
 

@@ -1,6 +1,8 @@
 // Saves pictures of the main window and of the Basic and Deep Search windows
-// with a disk image attached, and of a finished Basic Search of the first
-// image's first partition, so the program can be seen without a display.
+// with a disk image attached, of a finished Basic Search of the first
+// image's first partition, and of a finished Deep Search of the last image's
+// first partition (a FAT32 volume whose boot sectors and root are gone), so
+// the program can be seen without a display.
 // Usage: dravel-screenshots OUTPUT_DIR IMAGE...
 
 #include <QApplication>
@@ -73,6 +75,27 @@ bool runCarveSearch(dravel::app::CarveSearchWindow& window, const QDir& dir, con
   return saveShot(window, dir, name + QStringLiteral("-result.png")) && ok;
 }
 
+// A Deep Search of the last image's first partition as FAT32, then one of
+// its folders listed.
+bool runDeepSearch(dravel::app::CDeepSearch& window) {
+  QSignalSpy filled(&window, &SearchFrame::driveTreeFilled);
+  window.fillTree();
+  if (!filled.wait(30000)) return false;
+  const auto found = window.driveTree()->findItems(QStringLiteral("Partition - 1"),
+                                                   Qt::MatchStartsWith | Qt::MatchRecursive);
+  if (found.isEmpty()) return false;
+  window.driveTree()->setCurrentItem(found.back());
+  window.fileSystemChoice()->setCurrentText(QStringLiteral("FAT32"));
+  QSignalSpy listed(&window.resultBrowser(), &dravel::app::ResultBrowser::listingFinished);
+  window.findChild<QPushButton*>(QStringLiteral("next"))->click();
+  if (!listed.wait(120000)) return false;
+  window.resultTree()->expandAll();
+  const auto folder = window.resultTree()->findItems(QStringLiteral("Alpha"), Qt::MatchExactly | Qt::MatchRecursive);
+  if (folder.isEmpty()) return false;
+  window.resultTree()->setCurrentItem(folder.front());
+  return listed.wait(120000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,5 +146,12 @@ int main(int argc, char** argv) {
   video.show();
   ok = fillAndSelect(video, QStringLiteral("Partition - 1 ( FAT32 )")) && ok;
   ok = runCarveSearch(video, dir, QStringLiteral("video-search"), destination.path()) && ok;
+  video.hide();
+
+  // A Deep Search of the disk whose boot sectors and root directory are gone.
+  dravel::app::CDeepSearch deepResult;
+  deepResult.show();
+  ok = runDeepSearch(deepResult) && ok;
+  ok = saveShot(deepResult, dir, QStringLiteral("deep-search-result.png")) && ok;
   return ok ? 0 : 1;
 }

@@ -25,14 +25,24 @@ TruthEntry entryOf(const std::map<std::string, std::string>& cells) {
 
 void addProjectCases(std::vector<OracleCase>& out) {
   const fs::path source = DRAVEL_SOURCE_DIR;
-  for (const std::string image : {"sample", "mbr-mixed", "gpt-mixed", "exact"}) {
-    const fs::path dir = image == "sample" ? source / "samples" : source / "tests" / "fixtures" / "images";
-    for (const auto& p : readTsv(dir / (image + ".partitions.tsv"))) {
+  struct Image {
+    const char* name;
+    const char* described;  // the image whose partitions.tsv and oracles describe it
+    bool wiped;
+  };
+  for (const Image image : {Image{"sample", "sample", false}, Image{"mbr-mixed", "mbr-mixed", false},
+                            Image{"gpt-mixed", "gpt-mixed", false}, Image{"lost-cylinders", "lost-cylinders", true},
+                            Image{"lost-aligned", "lost-aligned", true}, Image{"gpt-lost", "gpt-mixed", true},
+                            Image{"exact", "exact", false}}) {
+    const std::string described = image.described;
+    const fs::path dir = described == "sample" ? source / "samples" : source / "tests" / "fixtures" / "images";
+    for (const auto& p : readTsv(dir / (described + ".partitions.tsv"))) {
       if (!basicFileSystem(p.at("fs"))) continue;
-      const std::string name = image + "-p" + p.at("number");
-      const fs::path truth = image == "sample" ? dir / "sample.truth.tsv" : dir / (name + ".truth.tsv");
+      const std::string oracle = described + "-p" + p.at("number");
+      const fs::path truth = described == "sample" ? dir / "sample.truth.tsv" : dir / (oracle + ".truth.tsv");
       if (!fs::exists(truth)) continue;
-      OracleCase c{name, image, false, std::stoull(p.at("start")), {}};
+      OracleCase c{std::string(image.name) + "-p" + p.at("number"), image.name, false, std::stoull(p.at("start")),
+                   {}, image.wiped};
       for (const auto& cells : readTsv(truth)) c.entries.push_back(entryOf(cells));
       out.push_back(std::move(c));
     }
@@ -48,9 +58,8 @@ void addSharedCases(std::vector<OracleCase>& out) {
     const auto rows = readTsv(truth);
     for (const auto& p : manifest.partitions) {
       if (!basicFileSystem(p.fileSystem)) continue;
-      // A wiped table lists no partition until the partition search finds it.
-      if (p.type.find("wiped") != std::string::npos) continue;
-      OracleCase c{image + "-p" + std::to_string(p.number), image, true, p.start, {}};
+      const bool wiped = p.type.find("wiped") != std::string::npos;
+      OracleCase c{image + "-p" + std::to_string(p.number), image, true, p.start, {}, wiped};
       for (const auto& cells : rows) {
         if (cells.at("partition") != std::to_string(p.number) || cells.at("kind") == "stream") continue;
         c.entries.push_back(entryOf(cells));
@@ -96,11 +105,19 @@ std::vector<std::string> withImage(const fs::path& image, std::vector<std::strin
   return args;
 }
 
-std::optional<std::string> partitionAt(const fs::path& image, std::uint64_t start) {
-  for (const auto& row : runCli(withImage(image, {"partitions"})).rows()) {
-    if (row.size() == 5 && std::stoull(row[3]) == start) return row[1];
+std::optional<std::string> partitionAt(const fs::path& image, const OracleCase& c) {
+  // A wiped table lists nothing; what the search finds is numbered after it.
+  const auto listing = runCli(withImage(image, c.tableWiped ? std::vector<std::string>{"find-partitions", "0"}
+                                                            : std::vector<std::string>{"partitions"}));
+  for (const auto& row : listing.rows()) {
+    if (row.size() == 5 && std::stoull(row[3]) == c.start) return row[1];
   }
   return std::nullopt;
+}
+
+std::vector<std::string> caseCommand(const OracleCase& c, const fs::path& image, std::vector<std::string> command) {
+  if (c.tableWiped) command.insert(command.begin() + 1, "--find-partitions");
+  return withImage(image, std::move(command));
 }
 
 const std::vector<NamingDifference>& namingDifferences() {

@@ -29,6 +29,7 @@ struct OracleCase {
   bool shared = false;  // from the reference set
   std::uint64_t start = 0;
   std::vector<TruthEntry> entries;
+  bool tableWiped = false;  // the partition search finds it: its commands take --find-partitions
 };
 
 void PrintTo(const OracleCase& c, std::ostream* os);
@@ -44,8 +45,13 @@ void PrintTo(const OracleCase& c, std::ostream* os);
 // `command` after the options that attach `image` alone.
 [[nodiscard]] std::vector<std::string> withImage(const std::filesystem::path& image, std::vector<std::string> command);
 
-// The partition number the command line gives the partition at `start`.
-[[nodiscard]] std::optional<std::string> partitionAt(const std::filesystem::path& image, std::uint64_t start);
+// The partition number the command line gives the case's partition (after
+// the partition search when the case's table was wiped).
+[[nodiscard]] std::optional<std::string> partitionAt(const std::filesystem::path& image, const OracleCase& c);
+
+// `command` on the case's image, with --find-partitions when its table was wiped.
+[[nodiscard]] std::vector<std::string> caseCommand(const OracleCase& c, const std::filesystem::path& image,
+                                                   std::vector<std::string> command);
 
 // An entry the program shows under another path, and the rule why.
 struct NamingDifference {
