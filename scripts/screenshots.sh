@@ -3,8 +3,9 @@
 # windows with the project's disk images attached, a finished Basic Search of
 # sample.img's FAT32 partition (basic-search-result.png), a finished Deep
 # Search of deep-fat32.img, whose boot sectors and root are gone
-# (deep-search-result.png), and the Signature and Video Search windows
-# before, during and after a scan of the sample, drawn headless.
+# (deep-search-result.png), the Signature and Video Search windows before,
+# during and after a scan of the sample, and the Photo Search window with its
+# thumbnails during and after one, drawn headless.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh

@@ -1,5 +1,7 @@
 // Saves pictures of the main window and of the Basic and Deep Search windows
-// with a disk image attached, of a finished Basic Search of the first
+// with a disk image attached, of the Signature, Video and Photo Search
+// windows scanning the first image's first partition (the Photo Search with
+// its first thumbnails), of a finished Basic Search of the first
 // image's first partition, and of a finished Deep Search of the last image's
 // first partition (a FAT32 volume whose boot sectors and root are gone), so
 // the program can be seen without a display.
@@ -21,6 +23,7 @@
 #include "app/CSigDuplicate.h"
 #include "app/CSignatureSearch.h"
 #include "app/CDeepSearch.h"
+#include "app/CRawSearch.h"
 #include "app/CDravelDlg.h"
 #include "app/ResultBrowser.h"
 #include "controls/CTreeClass.h"
@@ -73,6 +76,24 @@ bool runCarveSearch(dravel::app::CarveSearchWindow& window, const QDir& dir, con
   ok = saveShot(window, dir, name + QStringLiteral("-scanning.png")) && ok;
   ok = ended.wait(120000) && ok;
   return saveShot(window, dir, name + QStringLiteral("-result.png")) && ok;
+}
+
+// The Photo Search of the selected item: the scan with its first thumbnails
+// shown, then its end with every thumbnail.
+bool runPhotoSearch(dravel::app::CRawSearch& window, const QDir& dir, const QString& destination) {
+  window.findChild<QPushButton*>(QStringLiteral("next"))->click();
+  window.destinationField()->setText(destination);
+  QSignalSpy ended(&window, &dravel::app::CarveSearchWindow::scanEnded);
+  QSignalSpy done(&window, &dravel::app::CRawSearch::thumbnailsDone);
+  QSignalSpy shown(&window, &dravel::app::CRawSearch::thumbnailShown);
+  window.findChild<QPushButton*>(QStringLiteral("next"))->click();
+  while (shown.count() < 4 && ended.count() == 0 && shown.wait(120000)) {
+  }
+  bool ok = saveShot(window, dir, QStringLiteral("photo-search-scanning.png"));
+  ok = (ended.count() > 0 || ended.wait(120000)) && ok;
+  ok = (done.count() > 0 || done.wait(120000)) && ok;
+  QApplication::processEvents();
+  return saveShot(window, dir, QStringLiteral("photo-search-result.png")) && ok;
 }
 
 // A Deep Search of the last image's first partition as FAT32, then one of
@@ -147,6 +168,11 @@ int main(int argc, char** argv) {
   ok = fillAndSelect(video, QStringLiteral("Partition - 1 ( FAT32 )")) && ok;
   ok = runCarveSearch(video, dir, QStringLiteral("video-search"), destination.path()) && ok;
   video.hide();
+  dravel::app::CRawSearch photo;
+  photo.show();
+  ok = fillAndSelect(photo, QStringLiteral("Partition - 1 ( FAT32 )")) && ok;
+  ok = runPhotoSearch(photo, dir, destination.path()) && ok;
+  photo.hide();
 
   // A Deep Search of the disk whose boot sectors and root directory are gone.
   dravel::app::CDeepSearch deepResult;
