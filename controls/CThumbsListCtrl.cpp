@@ -1,6 +1,7 @@
 #include "CThumbsListCtrl.h"
 
 #include <QPixmap>
+#include <algorithm>
 
 #include "PictureReader.h"
 
@@ -27,11 +28,17 @@ QListWidgetItem* CThumbsListCtrl::addThumbnail(const QImage& thumbnail, const QS
   item->setData(Qt::UserRole, path);
   item->setData(kFallbackRole, fallback);
   item->setToolTip(path.isEmpty() ? name : path);
+  bool scroll = false;
   if (++m_sinceScroll == kScrollEvery) {
     m_sinceScroll = 0;
-    // Posted: the view lays the new items out first.
-    QMetaObject::invokeMethod(this, &QAbstractItemView::scrollToBottom, Qt::QueuedConnection);
+    scroll = true;
   }
+  // A thumbnail that opens a row below the first is brought into view too.
+  const int index = count() - 1;
+  const int perRow = std::max(1, viewport()->width() / kGrid);
+  if (index >= perRow && index % perRow == 0) scroll = true;
+  // Posted: the view lays the new items out first.
+  if (scroll) QMetaObject::invokeMethod(this, &QAbstractItemView::scrollToBottom, Qt::QueuedConnection);
   return item;
 }
 

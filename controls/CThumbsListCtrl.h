@@ -2,8 +2,9 @@
 // The thumbnail list of the Photo Search: one 100 × 100 picture per found
 // picture with its file name under it, in rows on a 135-pixel grid, newest
 // last. The list is kept short (the window empties it every kLimit
-// thumbnails) and scrolls to the bottom every fourth thumbnail, so that a
-// fast scan neither slows it down nor makes it jump at every picture.
+// thumbnails) and scrolls to the bottom every fourth thumbnail and when a
+// thumbnail opens a new row, so that a fast scan neither slows it down nor
+// makes it jump at every picture, and the newest row is always in view.
 // Thumbnails are made elsewhere (PictureReader, on a worker): adding one
 // here costs no decoding.
 

@@ -1,6 +1,7 @@
 // The picture reader and the thumbnails it makes: scaling and placement on
 // white, the fallback picture for whatever is no picture, hostile pictures
-// refused before they are decoded, and the preview inside camera raw files.
+// refused before they are decoded, the preview inside camera raw files, the
+// queue of pictures waiting for a thumbnail, and the list's scrolling.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,12 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
+#include <QScrollBar>
+#include <QTest>
 #include <cstring>
 
 #include "app/ThumbnailFeed.h"
+#include "controls/CThumbsListCtrl.h"
 #include "controls/PictureReader.h"
 #include "support/RawPictures.h"
 
@@ -194,6 +198,41 @@ TEST(PictureQueue, TheScanNeverWaitsAndMemoryStaysBounded) {
   }
   EXPECT_EQ(names, (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
   EXPECT_EQ(withBytes, (std::vector<bool>{false, false, true}));  // the budget was free again for the last
+}
+
+TEST(ThumbsList, ScrollsToTheNewestEveryFourthThumbnailAndAtEachNewRow) {
+  using controls::CThumbsListCtrl;
+  CThumbsListCtrl list;
+  list.resize(5 * CThumbsListCtrl::kGrid + 40, CThumbsListCtrl::kGrid + 20);  // rows of five, one in view
+  list.show();
+  QTest::qWait(20);
+  ASSERT_EQ(list.viewport()->width() / CThumbsListCtrl::kGrid, 5);
+  QImage thumb(controls::kThumbSize, controls::kThumbSize, QImage::Format_RGB888);
+  thumb.fill(Qt::white);
+  auto* bar = list.verticalScrollBar();
+  for (int i = 0; i < 8; ++i) list.addThumbnail(thumb, QStringLiteral("GNDR%1.JPG").arg(i + 1));
+  QTest::qWait(20);
+  ASSERT_GT(bar->maximum(), 0);
+  ASSERT_EQ(bar->value(), bar->maximum());
+
+  struct Step {
+    int added;
+    bool scrolled;
+    const char* why;
+  };
+  const Step steps[] = {
+      {2, false, "the 9th and 10th: two since the last scroll, within the second row"},
+      {1, true, "the 11th opens the third row"},
+      {1, true, "the 12th is the fourth since the scroll at the 8th"},
+      {3, false, "the 13th to 15th: three since, within the third row"},
+      {1, true, "the 16th: a new row and the fourth"},
+  };
+  for (const auto& step : steps) {
+    bar->setValue(0);
+    for (int i = 0; i < step.added; ++i) list.addThumbnail(thumb, QStringLiteral("GNDR%1.JPG").arg(list.count() + 1));
+    QTest::qWait(20);
+    EXPECT_EQ(bar->value() == bar->maximum() && bar->value() > 0, step.scrolled) << step.why;
+  }
 }
 
 }  // namespace
