@@ -66,6 +66,16 @@ const std::vector<MadeFile>& madeFiles() {
       {"intel.tif", "TIF", "49492A00", {"convert"}, "convert " PICTURE " -define tiff:endian=lsb intel.tif"},
       {"motorola.tif", "TIF", "4D4D002A", {"convert"}, "convert " PICTURE " -define tiff:endian=msb motorola.tif"},
       {"big.tif", "TIF", "49492B00", {"convert"}, "convert " PICTURE " TIFF64:big.tif"},
+      // Raw formats whose header is a plain TIFF one: found as TIFF pictures.
+      {"nikon.nef", "TIF", "4D4D002A", {"convert", "exiftool"},
+       "convert " PICTURE " -define tiff:endian=msb n.tif && exiftool -q -overwrite_original "
+       "'-Make=NIKON CORPORATION' '-Model=NIKON D750' n.tif && mv n.tif nikon.nef"},
+      {"sony.arw", "TIF", "49492A00", {"convert", "exiftool"},
+       "convert " PICTURE " -define tiff:endian=lsb s.tif && exiftool -q -overwrite_original "
+       "-Make=SONY -Model=ILCE-7M3 s.tif && mv s.tif sony.arw"},
+      {"adobe.dng", "TIF", "49492A00", {"convert", "exiftool"},
+       "convert " PICTURE " -define tiff:endian=lsb d.tif && exiftool -q -overwrite_original "
+       "-DNGVersion=1.4.0.0 -Make=Canon d.tif && mv d.tif adobe.dng"},
       {"layers.psd", "PSD", "38425053000100000000", {"convert"}, "convert " PICTURE " layers.psd"},
       {"lossy.webp", "WEBP", "57454250565038", {"convert"}, "convert " PICTURE " lossy.webp"},
       {"doc.pdf", "PDF", "255044462D", {"gs"},
