@@ -205,6 +205,7 @@ QString CarveSearchWindow::passLineText(CarvePass pass) const {
 
 void CarveSearchWindow::passStarted(CarvePass pass) {
   m_passLine->setText(passLineText(pass));
+  emit passShown();
   if (pass != CarvePass::Thorough) return;
   for (int row = 0; row < m_types->rowCount(); ++row) {
     auto* item = m_types->topLevelItem(row);

@@ -109,6 +109,8 @@ class CarveSearchWindow : public SearchFrame {
   void scanEnded();
   // A found file was listed (after the 2000-file rule when it applied).
   void fileListed();
+  // A pass began and its line is shown.
+  void passShown();
 
  protected:
   void startFromSelection() override;

@@ -144,12 +144,8 @@ TEST_F(PhotoWindow, EveryPictureIsWrittenAndShownAsAThumbnail) {
   EXPECT_TRUE(window->thoroughOption()->isChecked());
   EXPECT_FALSE(window->extensionList()->isVisible());  // every type of the databases is searched
   QStringList passLines;
-  QTimer probe;
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    if (!window->passLine()->text().isEmpty() && !passLines.contains(window->passLine()->text()))
-      passLines << window->passLine()->text();
-  });
-  probe.start(5);
+  QObject::connect(window.get(), &CarveSearchWindow::passShown,
+                   [&] { passLines << window->passLine()->text(); });
   scanAndWait();
   EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('|')).toStdString();
 
