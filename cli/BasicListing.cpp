@@ -3,6 +3,8 @@
 #include <ostream>
 #include <vector>
 
+#include "common/Text.h"
+
 namespace dravel::cli {
 
 namespace {
@@ -33,12 +35,23 @@ struct Pending {
 std::string escapeField(const std::string& name) {
   std::string out;
   out.reserve(name.size());
-  for (const char c : name) {
-    switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    // U+0080 to U+009F (0xC2 0x80 to 0xC2 0x9F): controls too, which some
+    // terminals obey.
+    const bool c1 = c == 0xC2 && i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xE0) == 0x80;
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += strprintf("\\x%02X", c);
+    } else if (c1) {
+      out += strprintf("\\x%02X\\x%02X", c, static_cast<unsigned char>(name[++i]));
+    } else {
+      out += name[i];
     }
   }
   return out;

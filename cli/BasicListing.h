@@ -10,7 +10,9 @@
 
 namespace dravel::cli {
 
-// A name as one field: tab, newline and backslash escaped.
+// A name as one field, safe to print on a terminal: tab, newline and
+// backslash as \t, \n and \\, every other control character as \xNN (the
+// C1 controls as the two bytes of their UTF-8 form).
 [[nodiscard]] std::string escapeField(const std::string& name);
 
 // Lists every folder of the result (each one's directory read, as the

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "BasicListing.h"
 #include "Cli.h"
 #include "Commands.h"
 #include "DestinationMessages.h"
@@ -93,9 +94,10 @@ class PrintingObserver final : public signature::CarveObserver {
  public:
   explicit PrintingObserver(std::ostream& out) : m_out(out) {}
   void fileCarved(const CarvedFile& file) override {
-    m_out << (file.pass == CarvePass::General ? "General" : "Thorough") << '\t' << file.extension << '\t' << file.name
-          << '\t' << file.firstSector << '\t' << file.length << '\t' << signature::verdictName(file.verdict) << '\t'
-          << file.relativePath << '\n';
+    // Extensions come from the signature database, a file we do not trust.
+    m_out << (file.pass == CarvePass::General ? "General" : "Thorough") << '\t' << escapeField(file.extension) << '\t'
+          << escapeField(file.name) << '\t' << file.firstSector << '\t' << file.length << '\t'
+          << signature::verdictName(file.verdict) << '\t' << escapeField(file.relativePath) << '\n';
   }
 
  private:

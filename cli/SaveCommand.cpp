@@ -1,10 +1,9 @@
 #include "SaveCommand.h"
 
+#include <algorithm>
 #include <map>
 #include <ostream>
-#include <set>
 #include <stdexcept>
-#include <tuple>
 
 #include "BasicListing.h"
 #include "Cli.h"
@@ -78,27 +77,6 @@ class PathFinder {
   std::map<NodeId, std::vector<ContentRow>> m_listings;
 };
 
-// One plan from several requests: each folder once, each file once.
-class PlanMerger {
- public:
-  void add(results::SavePlan plan) {
-    for (auto& folder : plan.folders) {
-      if (m_folders.insert(folder).second) m_plan.folders.push_back(std::move(folder));
-    }
-    for (auto& file : plan.files) {
-      if (m_files.emplace(file.relativePath, file.row.id, results::debugSelf(file.row)).second) {
-        m_plan.files.push_back(std::move(file));
-      }
-    }
-  }
-  [[nodiscard]] const results::SavePlan& plan() const { return m_plan; }
-
- private:
-  results::SavePlan m_plan;
-  std::set<std::string> m_folders;
-  std::set<std::tuple<std::string, std::uint64_t, std::uint64_t>> m_files;
-};
-
 results::SavePlan planFor(basic::BasicSearch& search, const std::vector<std::string>& paths) {
   PathFinder finder(search);
   Selection selection;
@@ -108,15 +86,12 @@ results::SavePlan planFor(basic::BasicSearch& search, const std::vector<std::str
   for (const auto& path : paths) {
     if (!finder.find(path, selection)) throw std::invalid_argument(path);
   }
+  // One plan for all of them: a folder or file named twice is saved once.
+  std::vector<results::SaveRequest> requests;
+  if (!selection.wholeFolders.empty()) requests.push_back({selection.wholeFolders, results::kNoNode, {}});
+  for (const auto& [folder, rows] : selection.filesByFolder) requests.push_back({{}, folder, rows});
   results::CountProgress quiet;
-  PlanMerger merger;
-  if (!selection.wholeFolders.empty()) {
-    merger.add(results::planSave(search, {selection.wholeFolders, results::kNoNode, {}}, {}, quiet));
-  }
-  for (const auto& [folder, rows] : selection.filesByFolder) {
-    merger.add(results::planSave(search, {{}, folder, rows}, {}, quiet));
-  }
-  return merger.plan();
+  return results::planSave(search, requests, {}, quiet);
 }
 
 }  // namespace
@@ -140,10 +115,15 @@ int saveItems(basic::BasicSearch& search, const std::filesystem::path& destinati
   const auto summary = results::runSave(search, plan, destination, control, quiet);
   out << "saved " << summary.filesWritten << " files in " << summary.foldersCreated << " folders, "
       << summary.bytesWritten << " bytes\n";
-  for (const auto& note : summary.notes) err << "dravel-cli: note: " << note << '\n';
-  for (const auto& failure : summary.failures) err << "dravel-cli: not saved: " << failure << '\n';
+  // The paths in these lines hold recovered names: escaped as `basic` prints them.
+  for (const auto& note : summary.notes) err << "dravel-cli: note: " << escapeField(note) << '\n';
+  for (const auto& skipped : summary.skipped) err << "dravel-cli: skipped: " << escapeField(skipped) << '\n';
+  for (const auto& failure : summary.failures) err << "dravel-cli: not saved: " << escapeField(failure) << '\n';
   if (summary.diskFull) err << "dravel-cli: " << kDestinationFullMessage << '\n';
-  return summary.diskFull || !summary.failures.empty() ? kExitFailure : kExitOk;
+  // Skipped, failed, or not reached after the save ended.
+  const std::uint64_t notSaved = plan.files.size() - std::min<std::uint64_t>(summary.filesWritten, plan.files.size());
+  if (notSaved > 0) err << "dravel-cli: " << notSaved << " of " << plan.files.size() << " files were not saved\n";
+  return notSaved > 0 || summary.diskFull || !summary.failures.empty() ? kExitFailure : kExitOk;
 }
 
 }  // namespace dravel::cli

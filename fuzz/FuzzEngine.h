@@ -1,7 +1,9 @@
 #pragma once
 // Shared by the engine fuzzers: a small disk whose boot sector is sound and
 // whose every other structure comes from the fuzzer, an engine run over it,
-// every folder listed and every file written to an output that fills up.
+// every folder listed and every file written to an output that fills up,
+// and the save plan of the whole result placed below a destination whose
+// paths leave little room.
 
 #include <cerrno>
 #include <cstddef>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "basic/BasicSearch.h"
+#include "results/SaveFolders.h"
+#include "results/SaveJob.h"
 #include "storage/SectorSource.h"
 
 namespace dravel::fuzz {
@@ -50,8 +54,30 @@ class Rows final : public results::ListingSink {
   std::vector<results::ContentRow> rows;
 };
 
-// Runs the engine, lists every folder reachable from Root (each once) and
-// writes every file listed.
+// Where the plan's folders would go below a destination with room for 64
+// bytes of path: placing them opens nothing, so "/" serves as the destination.
+inline void placeFolders(const results::SavePlan& plan) {
+  auto folders = results::SaveFolders::openDestination("/", 64);
+  if (!folders) return;
+  std::vector<std::size_t> placed;
+  placed.reserve(plan.folders.size());
+  for (const auto& folder : plan.folders) {
+    const std::size_t parent = folder.parent < placed.size() ? placed[folder.parent] : results::kDestinationFolder;
+    placed.push_back(folders.value().place(parent, folder.name).folder);
+  }
+  for (const std::size_t index : placed) (void)folders.value().path(index);
+}
+
+// The plan of a save of everything below `root`.
+inline void planWhole(results::RecoveredResult& result, results::NodeId root) {
+  results::CountProgress quiet;
+  const auto plan = results::planSave(result, results::SaveRequest{{root}, results::kNoNode, {}}, {}, quiet);
+  for (const auto& file : plan.files) (void)plan.filePath(file);
+  placeFolders(plan);
+}
+
+// Runs the engine, lists every folder reachable from Root (each once),
+// writes every file listed, and plans the save of the whole result.
 inline void exercise(basic::BasicSearch& search) {
   ScanContext context;
   basic::ScanProgress quiet;
@@ -79,6 +105,7 @@ inline void exercise(basic::BasicSearch& search) {
       (void)search.writeContent(row, out, {});
     }
   }
+  planWhole(search, root);
 }
 
 // The engine of `kind` over `disk`, each thread with its own copy.

@@ -42,6 +42,7 @@ void FatSearch::clearVolumes() {
   m_volumes.clear();
   m_extraClusters.clear();
   m_orphanFragments.clear();
+  m_directoryChains.clear();
   m_nextFolderNumber = 1;
 }
 
@@ -94,7 +95,7 @@ void FatSearch::nameChildrenOf(storage::SectorSource& source, NodeId node, Volum
   if (folder != nullptr && folder->selfId == results::kOrphanFolderId) return;
   const std::uint64_t listedId = folder != nullptr ? folder->selfId : rootId();
   const fat::FatVolume& volume = m_volumes[index];
-  const auto sectors = directorySectorsOf(source, index, listedId, populationStop);
+  auto sectors = directorySectorsOf(source, index, listedId, populationStop);
   auto names = fat::subfolderNames(source, sectors, volume, fat::EndMarkerRule::EndsDirectory, populationStop);
   for (const NodeId child : m_tree.node(node).children) {
     if (names.empty()) break;
@@ -130,15 +131,17 @@ void FatSearch::listFiles(NodeId node, std::stop_token populationStop, ListingSi
   }
 }
 
-std::vector<std::uint64_t> FatSearch::directorySectorsOf(storage::SectorSource& source, VolumeIndex index,
-                                                        std::uint64_t folderId, std::stop_token stop) const {
+fat::DirectorySectors FatSearch::directorySectorsOf(storage::SectorSource& source, VolumeIndex index,
+                                                   std::uint64_t folderId, std::stop_token stop) const {
   const fat::FatVolume& volume = m_volumes[index];
-  auto sectors = fat::directorySectors(volume, source, folderId, stop);
+  fat::DirectorySectors sectors(volume, source, folderId, std::move(stop), &m_directoryChains[index]);
   if (const auto extra = m_extraClusters.find({index, folderId}); extra != m_extraClusters.end()) {
+    std::vector<std::uint64_t> later;
     for (const std::uint32_t cluster : extra->second) {
       const std::uint64_t first = *volume.clusterSector(cluster);
-      for (std::uint64_t s = first; s < first + volume.record.spc && s < volume.endSector; ++s) sectors.push_back(s);
+      for (std::uint64_t s = first; s < first + volume.record.spc && s < volume.endSector; ++s) later.push_back(s);
     }
+    sectors.then(std::move(later));
   }
   return sectors;
 }
@@ -150,22 +153,22 @@ void FatSearch::listOrphanFragments(storage::SectorSource& source, std::stop_tok
                                     ListingSink& sink) {
   for (std::size_t i = 0; i < m_orphanFragments.size() && i < m_volumes.size(); ++i) {
     if (populationStop.stop_requested()) return;
-    listEntries(source, static_cast<VolumeIndex>(i), m_orphanFragments[i], fat::EndMarkerRule::EndsSector,
-                populationStop, sink);
+    fat::DirectorySectors fragments(m_orphanFragments[i]);
+    listEntries(source, static_cast<VolumeIndex>(i), fragments, fat::EndMarkerRule::EndsSector, populationStop, sink);
   }
 }
 
 void FatSearch::listVolumeFiles(storage::SectorSource& source, VolumeIndex index, std::uint64_t folderId,
                                 std::stop_token populationStop, ListingSink& sink) {
   const fat::FatVolume& volume = m_volumes[index];
-  const auto sectors = directorySectorsOf(source, index, folderId, populationStop);
+  auto sectors = directorySectorsOf(source, index, folderId, populationStop);
   // The FAT16 root area is listed to its end: an end marker ends only its sector.
   const auto rule = folderId == rootId() && !volume.fat32 ? fat::EndMarkerRule::EndsSector
                                                           : fat::EndMarkerRule::EndsDirectory;
   listEntries(source, index, sectors, rule, populationStop, sink);
 }
 
-void FatSearch::listEntries(storage::SectorSource& source, VolumeIndex index, const std::vector<std::uint64_t>& sectors,
+void FatSearch::listEntries(storage::SectorSource& source, VolumeIndex index, fat::DirectorySectors& sectors,
                             fat::EndMarkerRule rule, std::stop_token populationStop, ListingSink& sink) {
   fat::readDirectoryEntries(source, sectors, m_volumes[index], rule, populationStop,
                             [&sink, index](const fat::DirectoryEntry& entry, const std::string& name) {

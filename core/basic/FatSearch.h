@@ -105,13 +105,12 @@ class FatSearch : public BasicSearch {
   void listVolumeFiles(storage::SectorSource& source, results::VolumeIndex index, std::uint64_t folderId,
                        std::stop_token populationStop, ListingSink& sink);
   void listOrphanFragments(storage::SectorSource& source, std::stop_token populationStop, ListingSink& sink);
-  void listEntries(storage::SectorSource& source, results::VolumeIndex index, const std::vector<std::uint64_t>& sectors,
+  void listEntries(storage::SectorSource& source, results::VolumeIndex index, fat::DirectorySectors& sectors,
                    fat::EndMarkerRule rule, std::stop_token populationStop, ListingSink& sink);
   // A directory's sectors through its chain, then those of the clusters tied
   // to it after the scan (a deleted directory's later clusters).
-  [[nodiscard]] std::vector<std::uint64_t> directorySectorsOf(storage::SectorSource& source,
-                                                              results::VolumeIndex index, std::uint64_t folderId,
-                                                              std::stop_token stop) const;
+  [[nodiscard]] fat::DirectorySectors directorySectorsOf(storage::SectorSource& source, results::VolumeIndex index,
+                                                         std::uint64_t folderId, std::stop_token stop) const;
 
   std::vector<fat::FatVolume> m_volumes;
   // Later clusters of directories whose chain no longer reaches them.
@@ -119,6 +118,9 @@ class FatSearch : public BasicSearch {
   // Per volume: the sectors of the directory clusters tied to no directory,
   // in cluster order, listed in the orphan folder.
   std::vector<std::vector<std::uint64_t>> m_orphanFragments;
+  // Per volume: each directory's chain, followed once per result (readers
+  // that change nothing else fill it).
+  mutable std::unordered_map<results::VolumeIndex, fat::DirectoryChains> m_directoryChains;
   // Provisional folder names count on across the file systems of a result,
   // so that two file systems' orphans never share a name (and a path).
   std::uint64_t m_nextFolderNumber = 1;

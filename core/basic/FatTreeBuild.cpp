@@ -3,6 +3,7 @@
 // folder whose ".." is corrupt belongs; directory clusters that no chain
 // reaches go to the directory they follow, or to the orphan folder.
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -51,7 +52,9 @@ struct FatSearch::VolumeDirectories {
   std::unordered_map<std::uint64_t, Names> namesOf;  // a directory (0: the root) → its subfolder entries
   // A cluster → the first directory (in the order read) with a live entry naming it.
   std::unordered_map<std::uint32_t, std::uint64_t> liveClaims;
-  std::unordered_set<std::uint64_t> chained;           // clusters the found directories' chains take
+  // The clusters the found directories' chains take, in runs: a damaged FAT
+  // can give every directory a chain to the volume's end.
+  std::vector<fat::ClusterRun> chained;
   std::unordered_map<std::uint64_t, std::size_t> chainClusters;  // a directory → the clusters of its chain
 
   void take(std::uint64_t self, Names names) {
@@ -64,6 +67,28 @@ struct FatSearch::VolumeDirectories {
 };
 
 namespace {
+
+// The runs sorted and joined where they meet or overlap.
+std::vector<fat::ClusterRun> joinedRuns(std::vector<fat::ClusterRun> runs) {
+  std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<fat::ClusterRun> joined;
+  for (const fat::ClusterRun& run : runs) {
+    if (!joined.empty() && run.first <= joined.back().first + joined.back().count) {
+      auto& last = joined.back();
+      last.count = std::max(last.count, run.first + run.count - last.first);
+    } else {
+      joined.push_back(run);
+    }
+  }
+  return joined;
+}
+
+// Whether `cluster` lies in one of the joined runs.
+bool withinRuns(const std::vector<fat::ClusterRun>& joined, std::uint64_t cluster) {
+  const auto after = std::upper_bound(joined.begin(), joined.end(), cluster,
+                                      [](std::uint64_t c, const fat::ClusterRun& run) { return c < run.first; });
+  return after != joined.begin() && cluster - std::prev(after)->first < std::prev(after)->count;
+}
 
 // Whether the directory's first cluster has no end marker left in it: a
 // directory grows into another cluster only once its first is full.
@@ -89,13 +114,14 @@ FatSearch::VolumeDirectories FatSearch::readDirectories(storage::SectorSource& s
   const fat::FatVolume& volume = m_volumes[index];
   VolumeDirectories found;
   const auto read = [&](std::uint64_t self, fat::EndMarkerRule rule) {
-    const auto sectors = fat::directorySectors(volume, source, self, {});
-    std::set<std::uint64_t> clusters;
-    for (const std::uint64_t sector : sectors) {
-      if (sector >= volume.dataStart()) clusters.insert((sector - volume.record.cluster0Start) / volume.record.spc);
+    auto& chains = m_directoryChains[index];
+    std::size_t clusters = 0;
+    for (const fat::ClusterRun& run : fat::directoryChain(volume, source, self, {}, &chains)) {
+      found.chained.push_back(run);
+      clusters += run.count;
     }
-    found.chained.insert(clusters.begin(), clusters.end());
-    found.chainClusters[self] = clusters.size();
+    found.chainClusters[self] = clusters;
+    fat::DirectorySectors sectors(volume, source, self, {}, &chains);
     found.take(self, fat::subfolderNames(source, sectors, volume, rule, {}));
   };
   // The root area's end markers end only their sector.
@@ -120,11 +146,12 @@ void FatSearch::placeFragments(storage::SectorSource& source, VolumeIndex index,
                                const VolumeDirectories& directories) {
   const fat::FatVolume& volume = m_volumes[index];
   const std::uint64_t spc = volume.record.spc;
+  const auto chained = joinedRuns(directories.chained);
   std::set<std::uint64_t> loose;
   for (const std::uint64_t sector : findings.entrySectors) {
     if (sector < volume.dataStart()) continue;
     const std::uint64_t cluster = (sector - volume.record.cluster0Start) / spc;
-    if (!directories.chained.contains(cluster)) loose.insert(cluster);
+    if (!withinRuns(chained, cluster)) loose.insert(cluster);
   }
   std::map<std::uint64_t, const fat::DirectoryHit*> starts;
   for (const auto& hit : findings.directories) starts.emplace(hit.self, &hit);
@@ -162,7 +189,7 @@ void FatSearch::addVolume(storage::SectorSource& source, const fat::FatVolume& v
   // The subfolders named in a directory's later clusters.
   for (const auto& [key, clusters] : m_extraClusters) {
     if (key.volume != index) continue;
-    const auto sectors = directorySectorsOf(source, index, key.id, {});
+    auto sectors = directorySectorsOf(source, index, key.id, {});
     directories.take(key.id, fat::subfolderNames(source, sectors, volume, fat::EndMarkerRule::EndsDirectory, {}));
   }
   settleParents(table, directories);

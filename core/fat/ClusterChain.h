@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <stop_token>
-#include <unordered_set>
 #include <vector>
 
 #include "FatTable.h"
@@ -35,6 +34,22 @@ struct ChainLimit {
 inline constexpr std::uint64_t kMaxDirectoryBytes = 65536ull * 32;
 [[nodiscard]] ChainLimit directoryChainLimit(const FatVolume& volume);
 
+// The clusters a chain has handed out, for its loop guard: open addressing
+// in one flat table that doubles at half full. A directory's walk can take
+// thousands of clusters and a damaged FAT gives every directory such a walk,
+// so a node per cluster would cost more than the walk itself.
+class ClusterSet {
+ public:
+  // False when `cluster` was in the set already.
+  bool insert(std::uint32_t cluster);
+
+ private:
+  void grow();
+  std::vector<std::uint32_t> m_slots;  // 0: free (no chain hands out cluster 0)
+  std::size_t m_count = 0;
+  bool m_hasZero = false;
+};
+
 class ClusterChain {
  public:
   ClusterChain(FatTable& table, std::uint64_t first, ChainLimit limit, std::stop_token stop = {});
@@ -55,8 +70,17 @@ class ClusterChain {
   std::optional<ChainEnd> m_ended;
   ChainEnd m_end = ChainEnd::EndOfChain;
   std::uint64_t m_count = 0;
-  std::unordered_set<std::uint32_t> m_seen;
+  ClusterSet m_seen;
 };
+
+// Consecutive clusters of a chain, joined.
+struct ClusterRun {
+  std::uint64_t first = 0;
+  std::uint64_t count = 0;
+};
+
+// Adds `cluster` to the runs, joining it to the last one when it follows it.
+void appendCluster(std::vector<ClusterRun>& runs, std::uint64_t cluster);
 
 // Every cluster of the chain from `first`, as far as it goes.
 [[nodiscard]] std::vector<std::uint32_t> chainClusters(FatTable& table, std::uint64_t first, ChainLimit limit,

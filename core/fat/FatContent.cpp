@@ -1,6 +1,7 @@
 #include "FatContent.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "ClusterChain.h"
@@ -13,62 +14,61 @@ namespace {
 // A chain longer than this shows the gathering line while it is followed.
 constexpr std::uint64_t kGatheringClusters = 4096;
 
-void appendCluster(std::vector<ClusterRun>& runs, std::uint64_t cluster) {
-  if (!runs.empty() && runs.back().first + runs.back().count == cluster) {
-    ++runs.back().count;
-  } else {
-    runs.push_back({cluster, 1});
-  }
-}
+// The smallest entry values that mark a chain's end (FAT32: in the low 28
+// bits). Other entries that name no cluster (free, bad) end a walk too, but
+// say nothing about where the file ends.
+constexpr std::uint32_t kFat16EndMark = 0xFFF8;
+constexpr std::uint32_t kFat32EndMark = 0x0FFFFFF8;
 
-// The chain from `first` in the FAT at `fatStart` when it holds exactly
-// `needed` clusters.
-std::optional<std::vector<ClusterRun>> exactChain(const FatVolume& volume, storage::SectorSource& source,
-                                                  std::uint64_t fatStart, std::uint64_t first, std::uint64_t needed,
-                                                  std::stop_token stop) {
-  FatTable fat(volume, source, fatStart);
-  if (fatStart == 0) return std::nullopt;
-  // Bounded by needed + 1 clusters: a chain that loops never ends by itself.
-  ClusterChain chain(fat, first, ChainLimit{needed == UINT64_MAX ? needed : needed + 1, false}, std::move(stop));
+struct WalkedChain {
   std::vector<ClusterRun> runs;
-  while (const auto cluster = chain.next()) appendCluster(runs, *cluster);
-  if (chain.end() != ChainEnd::EndOfChain || chain.handedOut() != needed) return std::nullopt;
-  return runs;
+  std::uint64_t clusters = 0;
+  bool endMarked = false;  // the last cluster's entry is an end-of-chain mark
+};
+
+// The chain from `first` in the FAT at `fatStart`, given up past `needed`
+// clusters (a chain that loops never ends by itself); nullopt when it was
+// given up, stopped, or there is no such FAT or cluster.
+std::optional<WalkedChain> walkChain(const FatVolume& volume, storage::SectorSource& source, std::uint64_t fatStart,
+                                     std::uint64_t first, std::uint64_t needed, std::stop_token stop) {
+  if (fatStart == 0) return std::nullopt;
+  FatTable fat(volume, source, fatStart);
+  ClusterChain chain(fat, first, ChainLimit{needed == UINT64_MAX ? needed : needed + 1, false}, std::move(stop));
+  WalkedChain walked;
+  std::uint32_t last = 0;
+  while (const auto cluster = chain.next()) {
+    appendCluster(walked.runs, *cluster);
+    last = *cluster;
+  }
+  if (chain.end() != ChainEnd::EndOfChain || chain.handedOut() > needed) return std::nullopt;
+  walked.clusters = chain.handedOut();
+  const auto entry = fat.entry(last);
+  walked.endMarked = entry && (volume.fat32 ? (*entry & 0x0FFFFFFF) >= kFat32EndMark : *entry >= kFat16EndMark);
+  return walked;
 }
 
 }  // namespace
 
 FileClusters fileClusters(const FatVolume& volume, storage::SectorSource& source, std::uint64_t first,
                           std::uint64_t needed, std::stop_token stop) {
-  if (auto chain = exactChain(volume, source, volume.record.firstFat, first, needed, stop)) {
-    return {ClusterSource::FirstFat, std::move(*chain)};
+  std::optional<FileClusters> marked;  // a chain that ends with its mark before the size is reached
+  const std::array<std::pair<std::uint64_t, ClusterSource>, 2> fats{
+      {{volume.record.firstFat, ClusterSource::FirstFat}, {volume.record.secondFat, ClusterSource::SecondFat}}};
+  for (const auto& [fatStart, from] : fats) {
+    if (from == ClusterSource::SecondFat && fatStart == volume.record.firstFat) break;
+    // Bounded by the volume's cluster count, whatever `needed` says.
+    auto chain = walkChain(volume, source, fatStart, first, needed, stop);
+    if (!chain) continue;
+    if (chain->clusters == needed) return {from, std::move(chain->runs)};
+    if (chain->endMarked && !marked) marked = FileClusters{from, std::move(chain->runs)};
   }
-  if (volume.record.secondFat != volume.record.firstFat) {
-    if (auto chain = exactChain(volume, source, volume.record.secondFat, first, needed, stop)) {
-      return {ClusterSource::SecondFat, std::move(*chain)};
-    }
-  }
-  return {ClusterSource::Consecutive, {{first, needed}}};
-}
-
-namespace {
-
-// A run as sectors of the volume. Clusters that are not clusters of the
-// volume (a first cluster below 2, or past its end) hold nothing of the
-// file that could be read: zeros.
-bool copyRun(const FatVolume& volume, results::ContentCopier& copier, const ClusterRun& run) {
-  const std::uint64_t spc = volume.record.spc;
+  // A size beyond a chain that ends properly claims more than the file holds.
+  if (marked) return std::move(*marked);
+  // Consecutive clusters end with the volume: nothing past it belongs to the file.
   const std::uint64_t endValid = kFirstDataCluster + volume.clusterCount();
-  const std::uint64_t valid =
-      run.first < kFirstDataCluster || run.first >= endValid ? 0 : std::min(run.count, endValid - run.first);
-  if (valid > 0 && !copier.sectors(*volume.clusterSector(run.first), valid * spc)) return false;
-  if (valid == run.count) return true;
-  const std::uint64_t clusterBytes = volume.clusterBytes();
-  const std::uint64_t rest = run.count - valid;
-  return copier.zeros(rest > UINT64_MAX / clusterBytes ? UINT64_MAX : rest * clusterBytes, true);
+  if (first < kFirstDataCluster || first >= endValid || needed == 0) return {ClusterSource::Consecutive, {}};
+  return {ClusterSource::Consecutive, {{first, std::min(needed, endValid - first)}}};
 }
-
-}  // namespace
 
 results::WriteResult writeFatFile(const FatVolume& volume, storage::SectorSource& source,
                                   const results::FatFileLocator& file, results::ContentOutput& out,
@@ -81,12 +81,20 @@ results::WriteResult writeFatFile(const FatVolume& volume, storage::SectorSource
   if (longChain) control.gathering(true);
   const FileClusters clusters = fileClusters(volume, source, file.firstCluster, needed, control.abort);
   if (longChain) control.gathering(false);
-  results::ContentCopier copier(source, out, control, file.size,
+  std::uint64_t held = 0;  // clusters, at most the volume's
+  for (const ClusterRun& run : clusters.runs) held += run.count;
+  const std::uint64_t length = held > file.size / clusterBytes ? file.size : held * clusterBytes;
+  results::ContentCopier copier(source, out, control, length,
                                 {volume.firstSector, volume.endSector, volume.record.spc});
   for (const ClusterRun& run : clusters.runs) {
-    if (!copyRun(volume, copier, run)) break;
+    // Every run lies inside the volume: a chain names only its clusters, and
+    // consecutive clusters stop at its end.
+    const auto sector = volume.clusterSector(run.first);
+    if (!sector || !copier.sectors(*sector, run.count * volume.record.spc)) break;
   }
-  return copier.finish();
+  results::WriteResult result = copier.finish();
+  result.truncated = length < file.size;
+  return result;
 }
 
 }  // namespace dravel::fat

@@ -16,7 +16,11 @@ constexpr std::uint32_t kFatBlockSectors = 64;
 }  // namespace
 
 FatTable::FatTable(const FatVolume& volume, storage::SectorSource& source, std::uint64_t fatStart)
-    : m_volume(volume), m_source(source), m_start(fatStart), m_block(std::size_t{kFatBlockSectors} * kSectorSize) {}
+    : m_volume(volume),
+      m_source(source),
+      m_start(fatStart),
+      m_block(std::size_t{kFatBlockSectors} * kSectorSize),
+      m_endCluster(kFirstDataCluster + volume.clusterCount()) {}
 
 std::optional<std::uint32_t> FatTable::entry(std::uint64_t cluster) {
   if (m_start == 0) return std::nullopt;
@@ -38,7 +42,7 @@ std::optional<std::uint32_t> FatTable::successor(std::uint64_t cluster) {
   const auto next = entry(cluster);
   // FAT32's entry is taken whole: set top bits make it no cluster number.
   const std::uint32_t last = m_volume.fat32 ? kFat32LastChained : kFat16LastChained;
-  if (!next || *next < kFirstDataCluster || *next > last || !m_volume.clusterSector(*next)) return std::nullopt;
+  if (!next || *next < kFirstDataCluster || *next > last || *next >= m_endCluster) return std::nullopt;
   return next;
 }
 

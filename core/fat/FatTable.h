@@ -37,6 +37,7 @@ class FatTable {
   std::vector<std::byte> m_block;
   std::optional<std::uint64_t> m_loadedFirst;  // FAT sector offsets
   std::uint32_t m_loadedCount = 0;
+  std::uint64_t m_endCluster;  // one past the volume's last cluster: asked at every step of a walk
 };
 
 }  // namespace dravel::fat

@@ -29,12 +29,30 @@ std::optional<MftRecordBuffer> readFileRecord(storage::SectorSource& source, con
 WriteResult writeResident(const std::vector<std::byte>& value, std::uint64_t size, results::ContentOutput& out,
                           const results::WriteControl& control) {
   const auto bytes = static_cast<std::size_t>(std::min<std::uint64_t>(value.size(), size));
-  if (bytes == 0) return {};
+  const bool truncated = bytes < size;
+  if (bytes == 0) return {WriteStatus::Written, 0, 0, 0, truncated};
   if (const int error = out.write(std::span<const std::byte>(value.data(), bytes)); error != 0) {
     return {WriteStatus::OutputFailed, 0, 0, error};
   }
   if (control.progress) control.progress(bytes);
-  return {WriteStatus::Written, bytes, 0, 0};
+  return {WriteStatus::Written, bytes, 0, 0, truncated};
+}
+
+// How many bytes the stream's clusters can hold: its runs (sparse ones
+// included) in VCN order, its allocated size, and never more than the
+// volume itself holds.
+std::uint64_t allocationBytes(const FileData& data, const NtfsVolumeBounds& volume) {
+  const std::uint64_t clusterBytes = std::uint64_t{volume.spc} * kSectorSize;
+  std::uint64_t vcn = 0;  // one past the last cluster of the stream
+  for (const DataPiece& piece : data.pieces) {
+    if (piece.startingVcn < vcn) continue;  // overlaps the part before: not copied
+    vcn = piece.startingVcn;
+    for (const auto& run : piece.runs) vcn = run.clusterCount > UINT64_MAX - vcn ? UINT64_MAX : vcn + run.clusterCount;
+  }
+  const std::uint64_t volumeBytes =
+      volume.endSector > volume.cluster0Start ? saturatingProduct(volume.endSector - volume.cluster0Start, kSectorSize)
+                                              : 0;
+  return std::min({saturatingProduct(vcn, clusterBytes), data.allocatedSize.value_or(UINT64_MAX), volumeBytes});
 }
 
 // One run: a sparse run is zeros; a run that starts before the volume (a
@@ -56,8 +74,9 @@ bool copyRun(results::ContentCopier& copier, const NtfsVolumeBounds& volume, con
 WriteResult writeNonResident(storage::SectorSource& source, const FileData& data, const NtfsVolumeBounds& volume,
                              std::uint64_t size, results::ContentOutput& out, const results::WriteControl& control) {
   const std::uint64_t clusterBytes = std::uint64_t{volume.spc} * kSectorSize;
-  results::ContentCopier copier(source, out, control, size, {volume.cluster0Start, volume.endSector, volume.spc},
-                       data.initializedSize.value_or(UINT64_MAX));
+  const std::uint64_t length = std::min(size, allocationBytes(data, volume));
+  results::ContentCopier copier(source, out, control, length, {volume.cluster0Start, volume.endSector, volume.spc},
+                                data.initializedSize.value_or(UINT64_MAX));
   std::uint64_t vcn = 0;  // the stream's next cluster
   for (const DataPiece& piece : data.pieces) {
     // A part that overlaps the one before is a damaged list: the first wins.
@@ -73,7 +92,9 @@ WriteResult writeNonResident(storage::SectorSource& source, const FileData& data
     }
     if (!more) break;
   }
-  return copier.finish();
+  WriteResult result = copier.finish();
+  result.truncated = length < size;
+  return result;
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ void forEachExtension(const RecordContext& record, const std::function<bool(cons
 }
 
 constexpr std::size_t kStartingVcnOffset = 0x10;
+constexpr std::size_t kAllocatedSizeOffset = 0x28;
 constexpr std::size_t kInitializedSizeOffset = 0x38;
 
 bool decided(const FileData& data) { return data.kind == DataKind::Resident || data.kind == DataKind::Unfit; }
@@ -91,7 +92,10 @@ void takeDataAttributes(const std::vector<Attribute>& attributes, FileData& data
     }
     data.kind = DataKind::NonResident;
     DataPiece piece{attr.whole.u64le(kStartingVcnOffset).value_or(0), ondisk::attributeDataRuns(attr.whole)};
-    if (piece.startingVcn == 0 && !data.initializedSize) data.initializedSize = attr.whole.u64le(kInitializedSizeOffset);
+    if (piece.startingVcn == 0 && !data.initializedSize) {
+      data.initializedSize = attr.whole.u64le(kInitializedSizeOffset);
+      data.allocatedSize = attr.whole.u64le(kAllocatedSizeOffset);
+    }
     data.pieces.push_back(std::move(piece));
   }
 }

@@ -88,6 +88,8 @@ struct FileData {
   std::vector<DataPiece> pieces;
   // Bytes past this read as zeros (the part at VCN 0 says); empty when unknown.
   std::optional<std::uint64_t> initializedSize;
+  // Bytes the stream's clusters can hold (the part at VCN 0 says); empty when unknown.
+  std::optional<std::uint64_t> allocatedSize;
 };
 
 [[nodiscard]] FileData findFileData(const RecordContext& record);

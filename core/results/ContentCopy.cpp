@@ -7,6 +7,18 @@
 
 namespace dravel::results {
 
+namespace {
+
+// Sectors that hold `bytes`, rounded up; the division comes first, so a
+// size within a sector of 2^64 does not wrap to a few sectors.
+std::uint64_t sectorsFor(std::uint64_t bytes) { return bytes / kSectorSize + (bytes % kSectorSize != 0 ? 1 : 0); }
+
+std::uint64_t bytesOf(std::uint64_t sectors) {
+  return sectors > UINT64_MAX / kSectorSize ? UINT64_MAX : sectors * kSectorSize;
+}
+
+}  // namespace
+
 ContentCopier::ContentCopier(storage::SectorSource& source, ContentOutput& out,
                              const WriteControl& control, std::uint64_t size, const CopyBounds& bounds,
                              std::uint64_t validBytes)
@@ -16,10 +28,9 @@ ContentCopier::ContentCopier(storage::SectorSource& source, ContentOutput& out,
       m_size(size),
       m_bounds(bounds),
       m_validBytes(validBytes),
-      // A small file needs no more than its own size (rounded up to sectors).
-      m_buffer(static_cast<std::size_t>(
-          std::min<std::uint64_t>(std::uint64_t{kCopyBufferSectors} * kSectorSize,
-                                  (size + kSectorSize - 1) / kSectorSize * kSectorSize))) {
+      // A small file needs no more than its own size (rounded up to sectors);
+      // any content that is not empty gets at least one sector of room.
+      m_buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBufferSectors, sectorsFor(size)) * kSectorSize)) {
   if (m_bounds.unitSectors == 0) m_bounds.unitSectors = 1;
 }
 
@@ -84,7 +95,7 @@ void ContentCopier::readInto(std::byte* at, std::uint64_t first, std::uint32_t c
 // sectors it took, 0 when the copy ended before it.
 std::uint64_t ContentCopier::copyInside(std::uint64_t first, std::uint64_t count) {
   if (pollStop() || !makeRoom()) return 0;
-  const std::uint64_t wanted = (remaining() + kSectorSize - 1) / kSectorSize;
+  const std::uint64_t wanted = sectorsFor(remaining());
   const std::uint64_t room = (m_buffer.size() - m_fill) / kSectorSize;
   const auto n = static_cast<std::uint32_t>(std::min({count, wanted, room}));
   std::byte* at = m_buffer.data() + m_fill;
@@ -112,8 +123,8 @@ bool ContentCopier::sectors(std::uint64_t first, std::uint64_t count) {
       // Outside the partition: zeros, as far as the content still needs.
       const std::uint64_t outside =
           first < m_bounds.firstSector ? std::min(count, m_bounds.firstSector - first) : count;
-      step = std::min(outside, (remaining() + kSectorSize - 1) / kSectorSize);
-      (void)zeros(step * kSectorSize, true);
+      step = std::min(outside, sectorsFor(remaining()));
+      (void)zeros(bytesOf(step), true);
     }
     first += step;
     count -= step;
@@ -125,7 +136,7 @@ bool ContentCopier::zeros(std::uint64_t bytes, bool unreadable) {
   bytes = std::min(bytes, remaining());
   if (unreadable && bytes > 0) {
     const std::uint64_t unitBytes = std::uint64_t{m_bounds.unitSectors} * kSectorSize;
-    m_unreadableUnits += (bytes + unitBytes - 1) / unitBytes;
+    m_unreadableUnits += bytes / unitBytes + (bytes % unitBytes != 0 ? 1 : 0);
   }
   while (bytes > 0 && m_status == WriteStatus::Written) {
     if (!makeRoom()) return false;

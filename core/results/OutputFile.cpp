@@ -33,47 +33,9 @@ bool isDestinationFull(int error) { return error == ENOSPC || error == EDQUOT; }
 
 namespace {
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int kTempAttempts = 100;
 
-// One component below `parent`, made when missing; never a link.
-Expected<UniqueFd, int> openComponent(int parent, const std::string& name) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const int fd = ::openat(parent, name.c_str(), kFolderFlags | O_NOFOLLOW);
-    if (fd >= 0) return UniqueFd(fd);
-    if (errno != ENOENT) return Unexpected{errno};
-    // Made by someone else between the two calls: open it on the next round.
-    if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) return Unexpected{errno};
-  }
-  return Unexpected{ENOENT};
-}
-
 }  // namespace
-
-Expected<SaveFolders, int> SaveFolders::open(const std::filesystem::path& destination) {
-  const int fd = ::open(destination.c_str(), kFolderFlags);
-  if (fd < 0) return Unexpected{errno};
-  return SaveFolders(UniqueFd(fd));
-}
-
-Expected<int, int> SaveFolders::folder(const std::string& relative) {
-  if (relative.empty()) return m_root.get();
-  if (m_current.valid() && relative == m_currentPath) return m_current.get();
-  m_current.reset();
-  UniqueFd current;
-  std::size_t start = 0;
-  while (start <= relative.size()) {
-    const std::size_t slash = relative.find('/', start);
-    const std::size_t end = slash == std::string::npos ? relative.size() : slash;
-    auto next = openComponent(current.valid() ? current.get() : m_root.get(), relative.substr(start, end - start));
-    if (!next) return Unexpected{next.error()};
-    current = std::move(next.value());
-    start = end + 1;
-  }
-  m_current = std::move(current);
-  m_currentPath = relative;
-  return m_current.get();
-}
 
 bool existsIn(int folderFd, const std::string& name) {
   struct stat info {};

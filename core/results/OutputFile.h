@@ -1,9 +1,6 @@
 #pragma once
-// The files a save writes, and the folders it writes them in. Recovered
-// names come from the medium, so the destination tree is walked one folder
-// at a time without following links: a link planted there (or a name that
-// reads "..") never takes a file outside it. A file is written under a
-// hidden temporary name and put in place whole, so an abandoned, failed or
+// The files a save writes. A file is written under a hidden temporary name
+// in its folder and put in place whole, so an abandoned, failed or
 // half-written file never stands under its real name and an overwritten
 // file is replaced only by a complete one.
 
@@ -37,26 +34,6 @@ class UniqueFd {
 
  private:
   int m_fd = -1;
-};
-
-// The destination and the folders below it.
-class SaveFolders {
- public:
-  // The destination folder itself is the user's choice: a link to it is
-  // followed. errno when it does not open as a folder.
-  static Expected<SaveFolders, int> open(const std::filesystem::path& destination);
-
-  // The folder `relative` below the destination ('/'-separated, every
-  // component already safe; "" is the destination), made where missing.
-  // The descriptor stays valid until the next call. errno when a component
-  // cannot be made or is not a real folder (a link, a file).
-  Expected<int, int> folder(const std::string& relative);
-
- private:
-  explicit SaveFolders(UniqueFd root) : m_root(std::move(root)) {}
-  UniqueFd m_root;
-  std::string m_currentPath;
-  UniqueFd m_current;  // the folder at m_currentPath; invalid: none cached
 };
 
 // True for the errors that say the destination has no room left.

@@ -56,6 +56,9 @@ struct WriteResult {
   std::uint64_t bytes = 0;            // written to the output
   std::uint64_t unreadableUnits = 0;  // units of the medium that could not be read (written as zeros)
   int outputError = 0;
+  // The size claims more than the file's allocation can hold (its clusters,
+  // its runs, its volume): the content was written up to what it holds.
+  bool truncated = false;
 };
 
 class RecoveredResult {

@@ -5,10 +5,12 @@
 // recovered tree below the destination. Shared by every window that saves
 // and by the command line; the windows supply the questions and progress.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -29,15 +31,32 @@ struct SaveRequest {
   std::vector<ContentRow> rows;
 };
 
+// The destination itself, as the parent of a planned folder or file.
+inline constexpr std::size_t kDestinationFolder = SIZE_MAX;
+
+// One folder to make: a name in its parent. Folders are kept by parent and
+// name, never by whole path, so a plan of nested folders grows with their
+// number, not with the square of their depth.
+struct PlannedFolder {
+  std::size_t parent = kDestinationFolder;  // an earlier folder of the plan, or the destination
+  std::string name;                         // one component, made safe
+};
+
 struct PlannedFile {
-  std::string relativePath;  // below the destination, '/'-separated, every component made safe
+  std::size_t folder = kDestinationFolder;
+  std::string name;  // one component, made safe
   ContentRow row;
 };
 
 struct SavePlan {
-  std::vector<std::string> folders;  // relative paths to create, each after its parent
+  std::vector<PlannedFolder> folders;  // each after its parent
   std::vector<PlannedFile> files;
-  bool stopped = false;              // the count was stopped: nothing should be saved
+  bool stopped = false;                // the count was stopped: nothing should be saved
+
+  // "Docs/Deep": a folder's path below the destination ("" for the
+  // destination itself); a file's, its folder's and its name.
+  [[nodiscard]] std::string folderPath(std::size_t folder) const;
+  [[nodiscard]] std::string filePath(const PlannedFile& file) const;
 };
 
 class CountProgress {
@@ -46,7 +65,11 @@ class CountProgress {
   virtual void counted(std::uint64_t /*files*/, std::uint64_t /*folders*/) {}
 };
 
-// Walks the selection; every item keeps the path it has below Root.
+// Walks the selections; every item keeps the path it has below Root. A
+// folder is listed once however often it is chosen, and a file row chosen
+// twice (alone and inside its folder) is planned once.
+[[nodiscard]] SavePlan planSave(RecoveredResult& result, std::span<const SaveRequest> requests, std::stop_token stop,
+                                CountProgress& progress);
 [[nodiscard]] SavePlan planSave(RecoveredResult& result, const SaveRequest& request, std::stop_token stop,
                                 CountProgress& progress);
 
@@ -71,6 +94,8 @@ using ExistsQuestion =
 // "report_dd_3.txt": "_dd_" and the first number from `runningNumber` on
 // whose name is free, put in place of the last "."; the number is kept.
 [[nodiscard]] std::filesystem::path freeName(const std::filesystem::path& target, std::uint64_t& runningNumber);
+// The same for `name` in the open folder `folderFd`.
+[[nodiscard]] std::string freeNameIn(int folderFd, const std::string& name, std::uint64_t& runningNumber);
 
 class SaveProgress {
  public:
@@ -90,16 +115,27 @@ struct SaveControl {
   ExistsQuestion ask;                        // required; without it an existing target is skipped
 };
 
+// Files of one save never take each other's place: a name that a file or
+// folder of the same save already holds gets the first free "_dd_" name;
+// the file-exists answers are for what was there before the save. Folders
+// whose path would grow past what the destination's paths allow are made
+// beside their deepest ancestor that leaves room, not inside their parent.
 struct SaveSummary {
   std::uint64_t filesWritten = 0;
   std::uint64_t foldersCreated = 0;   // planned folders in place (made, or there before)
   std::uint64_t bytesWritten = 0;
   std::uint64_t filesSkipped = 0;     // by Skip, or by the answer to an existing target
+  std::uint64_t filesTruncated = 0;   // written up to what their allocation holds (among filesWritten)
+  std::uint64_t filesRenamed = 0;     // another item of this save held their name (among filesWritten)
+  std::uint64_t foldersMoved = 0;     // too deep for the destination's paths: made higher up
   std::uint64_t unreadableUnits = 0;  // written as zeros
   bool aborted = false;               // Stop, Cancel, or the destination full
   bool diskFull = false;              // the destination ran out of space
   std::vector<std::string> failures;  // "relative/path: why"; the file is not saved
-  std::vector<std::string> notes;     // "relative/path: why"; saved, with zeros where the medium failed
+  std::vector<std::string> skipped;   // "relative/path: why"; not saved by Skip or the file-exists answer
+  // "relative/path: what"; saved, but not whole or not where planned
+  // (zeros where the medium failed, truncated, renamed, moved up).
+  std::vector<std::string> notes;
 };
 
 [[nodiscard]] SaveSummary runSave(RecoveredResult& result, const SavePlan& plan,

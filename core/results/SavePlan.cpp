@@ -30,40 +30,60 @@ class CollectRows final : public ListingSink {
   std::vector<ContentRow> rows;
 };
 
-std::string joinPath(const std::string& folder, const std::string& name) {
-  return folder.empty() ? name : folder + "/" + name;
-}
+// A name in a planned folder (or in the destination).
+struct PlacedName {
+  std::size_t folder;
+  std::string name;
+  bool operator==(const PlacedName&) const = default;
+};
+
+struct PlacedNameHash {
+  std::size_t operator()(const PlacedName& key) const {
+    return std::hash<std::string>{}(key.name) ^ (std::hash<std::size_t>{}(key.folder) * 0x9E3779B97F4A7C15ull);
+  }
+};
+
+// A file row as the listings give it: the same row chosen twice (alone and
+// inside its folder) is planned once.
+struct FileKey {
+  PlacedName placed;
+  std::uint64_t id;
+  std::uint64_t self;
+  bool operator==(const FileKey&) const = default;
+};
+
+struct FileKeyHash {
+  std::size_t operator()(const FileKey& key) const {
+    return PlacedNameHash{}(key.placed) ^ std::hash<std::uint64_t>{}(key.id * 31 + key.self);
+  }
+};
 
 class Planner {
  public:
   Planner(RecoveredResult& result, std::stop_token stop, CountProgress& progress)
       : m_result(result), m_stop(stop), m_progress(progress) {}
 
-  SavePlan plan(const SaveRequest& request) {
-    for (const NodeId node : request.wholeFolders) {
-      const auto path = pathOf(node);
-      if (!path) continue;
-      addFolderPath(*path);
-      walkWhole(node, *path);
+  SavePlan plan(std::span<const SaveRequest> requests) {
+    for (const SaveRequest& request : requests) {
+      for (const NodeId node : request.wholeFolders) {
+        if (const auto folder = folderOf(node)) walkWhole(node, *folder);
+      }
+      if (!request.rows.empty()) planRows(request);
     }
-    if (!request.rows.empty()) planRows(request);
     m_plan.stopped = m_stopped;
     return std::move(m_plan);
   }
 
  private:
   void planRows(const SaveRequest& request) {
-    const auto folder = pathOf(request.rowsFolder);
+    const auto folder = folderOf(request.rowsFolder);
     if (!folder) return;
-    addFolderPath(*folder);
     for (const ContentRow& row : request.rows) {
       if (m_stopped) return;
-      const std::string path = joinPath(*folder, safeComponent(row.name));
       if (!row.folder) {
-        addFile(path, row);
+        addFile(*folder, row);
       } else if (row.node != kNoNode) {
-        addFolderPath(path);
-        walkWhole(row.node, path);
+        walkWhole(row.node, addFolder(*folder, safeComponent(row.name)));
       }
     }
   }
@@ -86,9 +106,10 @@ class Planner {
     return &(m_listings[node] = std::move(sink.rows));
   }
 
-  // The node's path below Root: each folder above it is listed first, since
-  // a folder's name is final only once its parent has been listed.
-  std::optional<std::string> pathOf(NodeId node) {
+  // The planned folder of a node (the destination for Root), with every
+  // folder above it: each folder above is listed first, since a folder's
+  // name is final only once its parent has been listed.
+  std::optional<std::size_t> folderOf(NodeId node) {
     std::vector<NodeId> chain;  // node first, Root last
     bool known = false;
     m_result.readTree([&](const ResultTree& tree) {
@@ -101,49 +122,50 @@ class Planner {
       for (const NodeId at : chain) m_treeTexts[at] = tree.node(at).text;
     });
     if (!known) return std::nullopt;
-    std::string path;
+    std::size_t folder = kDestinationFolder;
     for (std::size_t i = chain.size() - 1; i-- > 0;) {
       if (!rowsOf(chain[i + 1])) return std::nullopt;
       const auto named = m_names.find(chain[i]);
-      path = joinPath(path, safeComponent(named != m_names.end() ? named->second : m_treeTexts[chain[i]]));
+      folder = addFolder(folder, safeComponent(named != m_names.end() ? named->second : m_treeTexts[chain[i]]));
     }
-    return path;
+    return folder;
   }
 
-  // The folder and every folder above it, each once, parents first.
-  void addFolderPath(const std::string& path) {
-    if (path.empty() || m_folderPaths.contains(path)) return;
-    const auto slash = path.rfind('/');
-    if (slash != std::string::npos) addFolderPath(path.substr(0, slash));
-    m_folderPaths.insert(path);
-    m_plan.folders.push_back(path);
-    m_progress.counted(m_plan.files.size(), m_plan.folders.size());
+  // The folder `name` in `parent`, planned once.
+  std::size_t addFolder(std::size_t parent, std::string name) {
+    const auto [it, added] = m_folders.try_emplace(PlacedName{parent, name}, m_plan.folders.size());
+    if (added) {
+      m_plan.folders.push_back({parent, std::move(name)});
+      m_progress.counted(m_plan.files.size(), m_plan.folders.size());
+    }
+    return it->second;
   }
 
-  void addFile(const std::string& path, const ContentRow& row) {
-    m_plan.files.push_back({path, row});
+  void addFile(std::size_t folder, const ContentRow& row) {
+    std::string name = safeComponent(row.name);
+    if (!m_files.insert(FileKey{{folder, name}, row.id, debugSelf(row)}).second) return;
+    m_plan.files.push_back({folder, std::move(name), row});
     m_progress.counted(m_plan.files.size(), m_plan.folders.size());
   }
 
   // A folder with its files and every folder below it; a folder already
   // walked (selected twice, or inside another selected one) adds nothing.
-  void walkWhole(NodeId top, const std::string& topPath) {
+  void walkWhole(NodeId top, std::size_t topFolder) {
     // An explicit stack: a damaged tree can nest deeper than the call stack.
-    std::vector<std::pair<NodeId, std::string>> pending{{top, topPath}};
+    std::vector<std::pair<NodeId, std::size_t>> pending{{top, topFolder}};
     while (!pending.empty() && !m_stopped) {
-      auto [node, path] = std::move(pending.back());
+      const auto [node, folder] = pending.back();
       pending.pop_back();
       if (!m_walked.insert(node).second) continue;
       if (rowsOf(node) == nullptr) return;
       const std::vector<ContentRow> listing = std::move(m_listings[node]);
-      std::vector<std::pair<NodeId, std::string>> subfolders;
+      m_listings.erase(node);
+      std::vector<std::pair<NodeId, std::size_t>> subfolders;
       for (const ContentRow& row : listing) {
-        const std::string rowPath = joinPath(path, safeComponent(row.name));
         if (!row.folder) {
-          addFile(rowPath, row);
+          addFile(folder, row);
         } else if (row.node != kNoNode) {
-          addFolderPath(rowPath);
-          subfolders.emplace_back(row.node, rowPath);
+          subfolders.emplace_back(row.node, addFolder(folder, safeComponent(row.name)));
         }
       }
       // Walked in listing order.
@@ -156,11 +178,12 @@ class Planner {
   CountProgress& m_progress;
   SavePlan m_plan;
   bool m_stopped = false;
-  std::unordered_map<NodeId, std::vector<ContentRow>> m_listings;
+  std::unordered_map<NodeId, std::vector<ContentRow>> m_listings;  // listed, not walked yet
   std::unordered_map<NodeId, std::string> m_names;      // a folder's name in its parent's listing
   std::unordered_map<NodeId, std::string> m_treeTexts;  // its text in the tree, where no listing named it
   std::unordered_set<NodeId> m_walked;
-  std::unordered_set<std::string> m_folderPaths;
+  std::unordered_map<PlacedName, std::size_t, PlacedNameHash> m_folders;
+  std::unordered_set<FileKey, FileKeyHash> m_files;
 };
 
 }  // namespace
@@ -178,9 +201,34 @@ std::string safeComponent(std::string_view name) {
   return cutUtf8(out.substr(0, out.size() - extension.size()), kMaxComponentBytes - extension.size()) + extension;
 }
 
+SavePlan planSave(RecoveredResult& result, std::span<const SaveRequest> requests, std::stop_token stop,
+                  CountProgress& progress) {
+  return Planner(result, std::move(stop), progress).plan(requests);
+}
+
 SavePlan planSave(RecoveredResult& result, const SaveRequest& request, std::stop_token stop,
                   CountProgress& progress) {
-  return Planner(result, stop, progress).plan(request);
+  return planSave(result, std::span<const SaveRequest>(&request, 1), std::move(stop), progress);
+}
+
+std::string SavePlan::folderPath(std::size_t folder) const {
+  std::vector<const std::string*> names;  // innermost first
+  // Parents come before their children; the bound keeps a plan made
+  // otherwise finite.
+  for (std::size_t at = folder; at < folders.size() && names.size() <= folders.size(); at = folders[at].parent) {
+    names.push_back(&folders[at].name);
+  }
+  std::string path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (!path.empty()) path += '/';
+    path += **it;
+  }
+  return path;
+}
+
+std::string SavePlan::filePath(const PlannedFile& file) const {
+  std::string path = folderPath(file.folder);
+  return path.empty() ? file.name : path + "/" + file.name;
 }
 
 }  // namespace dravel::results

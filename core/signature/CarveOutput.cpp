@@ -21,14 +21,14 @@ std::string alternativeName(const std::string& name, int attempt) {
 
 Expected<CarveOutput, int> CarveOutput::open(const std::filesystem::path& destination) {
   if (destination.empty()) return Unexpected{ENOENT};
-  auto folders = results::SaveFolders::open(destination);
+  auto folders = results::SaveFolders::openDestination(destination);
   if (!folders) return Unexpected{folders.error()};
   return CarveOutput(destination, std::move(folders.value()));
 }
 
 Expected<int, int> CarveOutput::folderFd(const std::string& folder) {
   if (const auto it = m_open.find(folder); it != m_open.end()) return it->second.get();
-  auto fd = m_folders.folder(folder);
+  auto fd = m_folders.folderAt(folder);
   if (!fd) return Unexpected{fd.error()};
   // SaveFolders keeps only its last folder open: keep a descriptor of our own.
   const int own = ::fcntl(fd.value(), F_DUPFD_CLOEXEC, 0);

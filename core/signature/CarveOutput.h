@@ -10,6 +10,7 @@
 
 #include "common/Expected.h"
 #include "results/OutputFile.h"
+#include "results/SaveFolders.h"
 
 namespace dravel::signature {
 

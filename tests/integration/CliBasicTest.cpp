@@ -43,6 +43,13 @@ TEST(CliBasic, EveryLineHasSevenFieldsInTheDocumentedForm) {
   for (const auto& l : r.lines()) EXPECT_TRUE(std::regex_match(l, line)) << l;
 }
 
+// The listing without the orphan folder's date and time, which are the
+// clock's when the command ran.
+std::string withoutTheClock(const std::string& out) {
+  static const std::regex orphanTime(R"(\t\d{4}-\d{2}-\d{2}\t\d{2}:\d{2}:\d{2}(\t\d+\tORV_Miscellaneous\n))");
+  return std::regex_replace(out, orphanTime, "\t$1");
+}
+
 TEST(CliBasic, LogicalDriveGivesTheSameResultAsItsPartition) {
   const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
       {{"basic", "0", "1"}, {"basic", "--volume", "C"}},   // FAT32
@@ -53,7 +60,7 @@ TEST(CliBasic, LogicalDriveGivesTheSameResultAsItsPartition) {
     const auto a = runCli(withFixtureImages(partition));
     const auto b = runCli(withFixtureImages(volume));
     ASSERT_EQ(a.exitCode, 0) << a.err;
-    EXPECT_EQ(a.out, b.out) << volume.back();
+    EXPECT_EQ(withoutTheClock(a.out), withoutTheClock(b.out)) << volume.back();
   }
 }
 
@@ -93,12 +100,18 @@ TEST(CliBasic, StopAfterOneBlockPrintsThePartialResult) {
   }
 }
 
-TEST(CliBasic, EscapesTabsNewlinesAndBackslashesInNames) {
+TEST(CliBasic, EscapesEveryControlCharacterInNames) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain name.txt", "plain name.txt"},
       {"a\tb", "a\\tb"},
       {"line\nbreak", "line\\nbreak"},
       {"back\\slash", "back\\\\slash"},
+      {"\x1B[2Jclear", "\\x1B[2Jclear"},
+      {"cr\rdel\x7F", "cr\\x0Ddel\\x7F"},
+      {std::string("nul\0one\x01", 8), "nul\\x00one\\x01"},
+      // U+009B, a one-character escape sequence; U+00A0 and "é" are text.
+      {"csi\u009B2J nbsp\u00A0 caf\u00E9", "csi\\xC2\\x9B2J nbsp\u00A0 caf\u00E9"},
+      {"cut\xC2", "cut\xC2"},
   };
   for (const auto& [name, field] : cases) EXPECT_EQ(cli::escapeField(name), field);
 }

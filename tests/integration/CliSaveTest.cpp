@@ -87,8 +87,13 @@ TEST(CliSave, PathThatNamesNothingSavesNothing) {
 TEST(CliSave, ExistingFilesFollowTheAnswer) {
   TempDir dest;
   ASSERT_EQ(runCli(saveSample(dest.path(), {"Music"})).exitCode, 0);
+  // Skipped files are not saved: each is named, counted, and the exit says so.
   const auto skipped = runCli(saveSample(dest.path(), {"Music"}));
   EXPECT_EQ(skipped.out, "saved 0 files in 1 folders, 0 bytes\n");
+  EXPECT_EQ(skipped.exitCode, 1);
+  EXPECT_NE(skipped.err.find("dravel-cli: skipped: Music/lyrics.txt: it exists already\n"), std::string::npos)
+      << skipped.err;
+  EXPECT_NE(skipped.err.find("dravel-cli: 3 of 3 files were not saved\n"), std::string::npos) << skipped.err;
   const auto renamed = runCli(saveSample(dest.path(), {"Music", "--on-exists", "rename"}));
   EXPECT_EQ(renamed.exitCode, 0) << renamed.err;
   EXPECT_TRUE(fs::exists(dest / "Music/lyrics_dd_1.txt"));

@@ -79,13 +79,14 @@ MftRecordBuilder& MftRecordBuilder::residentData(std::size_t length, std::u16str
 }
 
 MftRecordBuilder& MftRecordBuilder::nonResidentData(std::uint64_t realSize, const std::vector<std::uint8_t>& pairs,
-                                                    std::u16string_view streamName, std::uint64_t startingVcn) {
-  return nonResident(0x80, realSize, pairs, streamName, startingVcn);
+                                                    std::u16string_view streamName, std::uint64_t startingVcn,
+                                                    std::optional<std::uint64_t> allocatedSize) {
+  return nonResident(0x80, realSize, pairs, streamName, startingVcn, allocatedSize);
 }
 
 MftRecordBuilder& MftRecordBuilder::nonResident(std::uint32_t type, std::uint64_t realSize,
                                                 const std::vector<std::uint8_t>& pairs, std::u16string_view streamName,
-                                                std::uint64_t startingVcn) {
+                                                std::uint64_t startingVcn, std::optional<std::uint64_t> allocatedSize) {
   std::vector<std::uint8_t> a(64);
   const std::size_t pairsOffset = align8(64 + streamName.size() * 2);
   putLe(a, 0, type, 4);
@@ -95,7 +96,7 @@ MftRecordBuilder& MftRecordBuilder::nonResident(std::uint32_t type, std::uint64_
   putLe(a, 14, m_nextId, 2);
   putLe(a, 16, startingVcn, 8);
   putLe(a, 32, pairsOffset, 2);
-  putLe(a, 40, (realSize + 4095) / 4096 * 4096, 8);
+  putLe(a, 40, allocatedSize.value_or(realSize / 4096 * 4096 + (realSize % 4096 != 0 ? 4096 : 0)), 8);
   putLe(a, 48, realSize, 8);
   putLe(a, 56, realSize, 8);
   putName(a, 64, streamName);
@@ -130,7 +131,7 @@ MftRecordBuilder& MftRecordBuilder::attributeList(const std::vector<ListEntry>& 
 
 MftRecordBuilder& MftRecordBuilder::nonResidentAttributeList(std::uint64_t realSize,
                                                              const std::vector<std::uint8_t>& pairs) {
-  return nonResident(0x20, realSize, pairs, {}, 0);
+  return nonResident(0x20, realSize, pairs, {}, 0, std::nullopt);
 }
 
 MftRecordBuilder& MftRecordBuilder::sequence(std::uint16_t number) {

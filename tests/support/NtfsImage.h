@@ -49,8 +49,10 @@ class MftRecordBuilder {
   MftRecordBuilder& fileName(const FileNameFields& fields);
   MftRecordBuilder& fileName(std::uint32_t parent, std::u16string name, std::uint8_t nameSpace = 1);
   MftRecordBuilder& residentData(std::size_t length, std::u16string_view streamName = {});
+  // The allocated size is the real size rounded up to 4 KiB unless given.
   MftRecordBuilder& nonResidentData(std::uint64_t realSize, const std::vector<std::uint8_t>& pairs,
-                                    std::u16string_view streamName = {}, std::uint64_t startingVcn = 0);
+                                    std::u16string_view streamName = {}, std::uint64_t startingVcn = 0,
+                                    std::optional<std::uint64_t> allocatedSize = std::nullopt);
   MftRecordBuilder& attributeList(const std::vector<ListEntry>& entries);
   // A non-resident attribute list whose `realSize` bytes lie where `pairs` say.
   MftRecordBuilder& nonResidentAttributeList(std::uint64_t realSize, const std::vector<std::uint8_t>& pairs);
@@ -64,7 +66,8 @@ class MftRecordBuilder {
  private:
   void append(const std::vector<std::uint8_t>& attribute);
   MftRecordBuilder& nonResident(std::uint32_t type, std::uint64_t realSize, const std::vector<std::uint8_t>& pairs,
-                                std::u16string_view streamName, std::uint64_t startingVcn);
+                                std::u16string_view streamName, std::uint64_t startingVcn,
+                                std::optional<std::uint64_t> allocatedSize);
   std::uint16_t m_flags;
   std::uint16_t m_sequence = 1;
   std::uint64_t m_base = 0;

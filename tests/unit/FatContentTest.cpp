@@ -1,6 +1,7 @@
 // Writing a FAT file's content: which clusters are taken (first FAT, second
-// FAT, consecutive clusters), how the last cluster is cut, and what a bad
-// sector, a cluster past the partition, Stop, Skip and a failing output do.
+// FAT, consecutive clusters), how the last cluster is cut, what a bad
+// sector, Stop, Skip and a failing output do, and sizes that claim more
+// than the file's clusters or its volume hold.
 
 #include <gtest/gtest.h>
 
@@ -240,25 +241,66 @@ TEST(FatContent, UnreadableClusterIsZerosInItsPlace) {
   EXPECT_EQ(w.out.data, expected);
 }
 
-TEST(FatContent, ClustersPastThePartitionAreZeros) {
-  Volume v(false);
-  const std::uint32_t last = 2 + static_cast<std::uint32_t>(kDataSectors / v.image.spc()) - 1;
-  const std::uint64_t size = 3 * v.clusterBytes();
-  const auto w = v.write(size, last);  // a deleted file: consecutive clusters run off the end
-  auto expected = v.expected({last}, v.clusterBytes());
-  expected.resize(static_cast<std::size_t>(size));
-  EXPECT_EQ(w.out.data, expected);
-  EXPECT_EQ(w.result.unreadableUnits, 2u);
+enum class Written { ToTheVolumesEnd, TheChain, Nothing };
+
+struct HostileSizeCase {
+  const char* name;
+  std::uint32_t size;
+  std::uint32_t first;  // kPastTheEnd: a cluster past the volume
+  bool chained;         // the first FAT holds kFragmented with its end mark; else cleared
+  Written written;
+};
+
+void PrintTo(const HostileSizeCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::uint32_t kPastTheEnd = 0xFFFFFF;
+
+class FatHostileSizes : public ::testing::TestWithParam<std::tuple<bool, HostileSizeCase>> {};
+
+// A size beyond the file's allocation is written up to what the allocation
+// holds and reported truncated; nothing past the volume becomes zeros.
+TEST_P(FatHostileSizes, WrittenUpToWhatTheClustersHold) {
+  const auto& [fat32, c] = GetParam();
+  Volume v(fat32);
+  if (c.chained) v.link(0, kFragmented, v.endOfChain());
+  const std::uint32_t endValid = 2 + static_cast<std::uint32_t>(kDataSectors / v.image.spc());
+  std::vector<std::uint32_t> clusters;
+  if (c.written == Written::TheChain) clusters = kFragmented;
+  if (c.written == Written::ToTheVolumesEnd) {
+    for (std::uint32_t k = kStart; k < endValid; ++k) clusters.push_back(k);
+  }
+  const auto w = v.write(c.size, c.first);
+  const std::uint64_t bytes = clusters.size() * v.clusterBytes();
+  EXPECT_EQ(w.result.status, WriteStatus::Written);
+  EXPECT_TRUE(w.result.truncated);
+  EXPECT_EQ(w.result.bytes, bytes);
+  EXPECT_EQ(w.result.unreadableUnits, 0u);
+  EXPECT_EQ(w.out.data, v.expected(clusters, bytes));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FatHostileSizes,
+    ::testing::Combine(
+        ::testing::Bool(),
+        ::testing::Values(
+            // A deleted file's cleared chain: consecutive clusters up to the volume's end.
+            HostileSizeCase{"FourGiBOnASmallVolume", 0xFFFFFFFF, kStart, false, Written::ToTheVolumesEnd},
+            // A live chain that ends with its mark: that is the file, whatever the size says.
+            HostileSizeCase{"ChainEndsBeforeTheSize", 0xFFFFFFFF, kStart, true, Written::TheChain},
+            HostileSizeCase{"FirstClusterZero", 5000, 0, false, Written::Nothing},
+            HostileSizeCase{"FirstClusterPastTheVolume", 5000, kPastTheEnd, false, Written::Nothing})),
+    [](const auto& param) {
+      return std::string(std::get<0>(param.param) ? "Fat32" : "Fat16") + std::get<1>(param.param).name;
+    });
 
 TEST(FatContent, LargeFileIsReadInLargeRequests) {
   Volume v(true);
-  const std::uint64_t size = 6ull << 20;  // 6 MiB: 1536 clusters of 4 KiB, consecutive
+  const std::uint64_t size = 3ull << 20;  // 3 MiB: 768 clusters of 4 KiB, consecutive
   const auto w = v.write(size, kStart);
   EXPECT_EQ(w.out.data.size(), size);
   // The chain walk reads a FAT block per FAT; the data takes one request per MiB.
-  EXPECT_LE(w.requests, 2 * 2 + 6);
-  EXPECT_LE(w.out.writes, 6);
+  EXPECT_LE(w.requests, 2 * 2 + 3);
+  EXPECT_LE(w.out.writes, 3);
 }
 
 TEST(FatContent, StopSkipAndOutputFailure) {

@@ -1,6 +1,7 @@
 // Writing an NTFS file's content through a Basic Search result: resident
 // values, data runs with negative offsets, sparse runs, runs off the volume,
-// parts of a stream in extension records, and records that are not there.
+// parts of a stream in extension records, records that are not there, and
+// sizes that claim more than the stream's clusters hold.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,7 @@ struct RunsCase {
   std::uint64_t size;
   std::vector<std::optional<std::uint64_t>> expected;  // clusters, empty: zeros
   std::uint64_t unreadableUnits;
+  std::optional<std::uint64_t> truncatedTo = std::nullopt;  // bytes written when the runs hold less than the size
 };
 
 void PrintTo(const RunsCase& c, std::ostream* os) { *os << c.name; }
@@ -101,10 +103,12 @@ TEST_P(NtfsRuns, ContentFollowsTheRuns) {
   Volume v;
   v.volume.put(16, fileWithRuns(u"file.bin", c.size, c.runs));
   const auto w = v.write("file.bin");
+  const std::uint64_t bytes = c.truncatedTo.value_or(c.size);
   EXPECT_EQ(w.result.status, WriteStatus::Written);
-  EXPECT_EQ(w.result.bytes, c.size);
+  EXPECT_EQ(w.result.bytes, bytes);
   EXPECT_EQ(w.result.unreadableUnits, c.unreadableUnits);
-  EXPECT_EQ(w.out.data, v.clusters(c.expected, c.size));
+  EXPECT_EQ(w.result.truncated, c.truncatedTo.has_value());
+  EXPECT_EQ(w.out.data, v.clusters(c.expected, bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,8 +122,57 @@ INSTANTIATE_TEST_SUITE_P(
         // The volume ends with cluster 511.
         RunsCase{"RunsOffTheVolumeAreZeros", {{510, 1}, {600, 2}}, 3 * kClusterBytes,
                  {510, std::nullopt, std::nullopt}, 2},
-        RunsCase{"RunsShorterThanTheSizeArePadded", {{300, 1}}, 2 * kClusterBytes + 1,
-                 {300, std::nullopt, std::nullopt}, 2}),
+        // A size past the runs claims clusters the stream does not own.
+        RunsCase{"RunsShorterThanTheSizeAreTruncated", {{300, 1}}, 2 * kClusterBytes + 1, {300}, 0, kClusterBytes}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct HostileSizeCase {
+  const char* name;
+  std::uint64_t size;
+  std::uint64_t allocated;
+  Runs runs;
+  std::vector<std::optional<std::uint64_t>> expected;  // clusters written, empty: zeros
+};
+
+void PrintTo(const HostileSizeCase& c, std::ostream* os) { *os << c.name; }
+
+class NtfsHostileSizes : public ::testing::TestWithParam<HostileSizeCase> {};
+
+// Each ends in bounded time with what the stream holds, reported truncated,
+// however much the size claims.
+TEST_P(NtfsHostileSizes, WrittenUpToWhatTheStreamHolds) {
+  const auto& c = GetParam();
+  Volume v;
+  v.volume.put(16, MftRecordBuilder(1).fileName(5, u"huge.bin").nonResidentData(c.size, test::encodeRuns(c.runs), {},
+                                                                                  0, c.allocated));
+  const auto w = v.write("huge.bin");
+  const std::uint64_t bytes = c.expected.size() * kClusterBytes;
+  EXPECT_EQ(w.result.status, WriteStatus::Written);
+  EXPECT_TRUE(w.result.truncated);
+  EXPECT_EQ(w.result.bytes, bytes);
+  EXPECT_EQ(w.out.data, v.clusters(c.expected, bytes));
+}
+
+constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+constexpr std::uint64_t kVolumeClusters = 4096 * 512 / kClusterBytes;  // the whole 2 MiB volume
+
+std::vector<std::optional<std::uint64_t>> zerosOf(std::uint64_t clusters) {
+  return std::vector<std::optional<std::uint64_t>>(clusters, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NtfsHostileSizes,
+    ::testing::Values(
+        HostileSizeCase{"SizeOfTwoTo64Minus1", UINT64_MAX, UINT64_MAX, {{300, 1}}, {300}},
+        // Rounding this size up to whole sectors wraps to 0.
+        HostileSizeCase{"SizeWithinASectorOfTwoTo64", UINT64_MAX - 510, UINT64_MAX, {{300, 1}}, {300}},
+        HostileSizeCase{"NearTwoTo64WithARunPastTheVolume", UINT64_MAX - 510, UINT64_MAX, {{300, 1}, {600, 2}},
+                        {300, std::nullopt, std::nullopt}},
+        HostileSizeCase{"TwoTo63", kHalf, kHalf, {{300, 2}}, {300, 301}},
+        HostileSizeCase{"AllocatedSizeHoldsLessThanTheRuns", kHalf, kClusterBytes, {{300, 2}}, {300}},
+        // A hole of 2^40 clusters: zeros, but never more than the volume holds.
+        HostileSizeCase{"HugeSparseRunStopsAtTheVolumesSize", kHalf, kHalf, {{std::nullopt, 1ull << 40}},
+                        zerosOf(kVolumeClusters)}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(NtfsContent, ResidentValueHasExactlyItsLength) {

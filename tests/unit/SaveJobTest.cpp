@@ -1,15 +1,19 @@
 // The save job over a small result made by hand: the plan's paths and safe
 // names, the file-exists answers, Stop and Skip, a full destination, links
-// planted in the destination, and the temporary copies an Open makes.
+// planted in the destination, names that collide within one save, folders
+// nested deeper than the destination's paths allow, and the temporary
+// copies an Open makes.
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
 #include <cerrno>
+#include <climits>
 #include <fstream>
 #include <functional>
 #include <map>
 
+#include "results/SaveFolders.h"
 #include "results/SaveJob.h"
 #include "support/TempDir.h"
 
@@ -88,13 +92,22 @@ class FakeResult final : public RecoveredResult {
   std::map<NodeId, int> listings;
   std::function<void(const ContentRow&)> duringWrite;
 
- private:
   NodeId add(NodeId parent, const std::string& name, std::uint64_t id) {
     FolderInsert f;
     f.parent = parent;
     f.name = name;
     f.selfId = id;
     return tree.insertFolder(f);
+  }
+
+  // `depth` folders named `name`, each inside the one before, below `under`,
+  // each with one file "f.txt"; the deepest is returned.
+  NodeId nest(NodeId under, std::size_t depth, const std::string& name) {
+    for (std::size_t i = 0; i < depth; ++i) {
+      under = add(under, name, 1000 + tree.nodeCount());
+      files[under] = {fileRow("f.txt", 3, 1000 + i)};
+    }
+    return under;
   }
 };
 
@@ -105,7 +118,13 @@ SavePlan plan(FakeResult& result, const SaveRequest& request) {
 
 std::vector<std::string> filePaths(const SavePlan& p) {
   std::vector<std::string> out;
-  for (const auto& f : p.files) out.push_back(f.relativePath);
+  for (const auto& f : p.files) out.push_back(p.filePath(f));
+  return out;
+}
+
+std::vector<std::string> folderPaths(const SavePlan& p) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < p.folders.size(); ++i) out.push_back(p.folderPath(i));
   return out;
 }
 
@@ -141,7 +160,7 @@ TEST(SavePlan, WholeTreeMirrorsPathsBelowRoot) {
   FakeResult result;
   const auto p = plan(result, {{result.root}, kNoNode, {}});
   EXPECT_FALSE(p.stopped);
-  EXPECT_EQ(p.folders, (std::vector<std::string>{"Docs", ".._.._x", "ORV_Miscellaneous", "Docs/Deep"}));
+  EXPECT_EQ(folderPaths(p), (std::vector<std::string>{"Docs", ".._.._x", "ORV_Miscellaneous", "Docs/Deep"}));
   EXPECT_EQ(filePaths(p), (std::vector<std::string>{"top.txt", "Docs/a.txt", "Docs/b_c.txt", "Docs/Deep/d.txt",
                                                     ".._.._x/__", ".._.._x/evil_.txt", "ORV_Miscellaneous/lost.txt"}));
   for (const auto& [node, count] : result.listings) EXPECT_EQ(count, 1) << "folder listed " << count << " times";
@@ -151,7 +170,7 @@ TEST(SavePlan, FolderKeepsItsPathAndIsCountedOnce) {
   FakeResult result;
   // Deep inside Docs, and Docs itself: Deep's files come once.
   const auto p = plan(result, {{result.deep, result.docs}, kNoNode, {}});
-  EXPECT_EQ(p.folders, (std::vector<std::string>{"Docs", "Docs/Deep"}));
+  EXPECT_EQ(folderPaths(p), (std::vector<std::string>{"Docs", "Docs/Deep"}));
   EXPECT_EQ(filePaths(p), (std::vector<std::string>{"Docs/Deep/d.txt", "Docs/a.txt", "Docs/b_c.txt"}));
 }
 
@@ -162,7 +181,7 @@ TEST(SavePlan, RowsOfAContentListKeepTheirFolderPath) {
   deepRow.name = "Deep";
   deepRow.node = result.deep;
   const auto p = plan(result, {{}, result.docs, {fileRow("a.txt", 5000), deepRow}});
-  EXPECT_EQ(p.folders, (std::vector<std::string>{"Docs", "Docs/Deep"}));
+  EXPECT_EQ(folderPaths(p), (std::vector<std::string>{"Docs", "Docs/Deep"}));
   EXPECT_EQ(filePaths(p), (std::vector<std::string>{"Docs/a.txt", "Docs/Deep/d.txt"}));
 }
 
@@ -172,6 +191,24 @@ TEST(SavePlan, StopEndsTheCount) {
   stop.request_stop();
   CountProgress quiet;
   EXPECT_TRUE(planSave(result, {{result.root}, kNoNode, {}}, stop.get_token(), quiet).stopped);
+}
+
+TEST(SavePlan, DeepChainIsPlannedWithoutRecursion) {
+  FakeResult result;
+  const NodeId deepest = result.nest(result.root, 60000, "d");
+  const auto p = plan(result, {{deepest}, kNoNode, {}});
+  EXPECT_EQ(p.folders.size(), 60000u);
+  ASSERT_EQ(p.files.size(), 1u);
+  EXPECT_EQ(p.files[0].folder, p.folders.size() - 1);
+  EXPECT_EQ(p.folders.back().parent, p.folders.size() - 2);
+}
+
+TEST(SavePlan, AFileChosenAloneAndInItsFolderIsPlannedOnce) {
+  FakeResult result;
+  const std::vector<SaveRequest> requests{{{result.docs}, kNoNode, {}}, {{}, result.docs, {result.files[result.docs][0]}}};
+  CountProgress quiet;
+  const auto p = planSave(result, requests, {}, quiet);
+  EXPECT_EQ(filePaths(p), (std::vector<std::string>{"Docs/a.txt", "Docs/b_c.txt", "Docs/Deep/d.txt"}));
 }
 
 TEST(FreeName, FirstFreeNumberInPlaceOfTheLastDot) {
@@ -327,6 +364,121 @@ TEST(RunSave, LinksPlantedInTheDestinationAreNotFollowed) {
   EXPECT_FALSE(fs::is_symlink(dest / "Docs/a.txt"));
   EXPECT_EQ(readText(dest / "Docs/a.txt").size(), 5000u);
   EXPECT_FALSE(saved.summary.failures.empty());
+}
+
+struct CollisionCase {
+  const char* name;
+  std::vector<std::string> names;  // files of Docs, in listing order, beside the folder Deep
+  std::vector<std::string> saved;  // names in Docs afterwards, of each file in turn
+  std::uint64_t renamed;
+};
+
+void PrintTo(const CollisionCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kLong(300, 'x');
+
+class SaveCollisions : public ::testing::TestWithParam<CollisionCase> {};
+
+// Names equal once made safe: each file keeps its content under a name of
+// its own, and nobody is asked about a file this save wrote.
+TEST_P(SaveCollisions, EveryFileIsWrittenUnderItsOwnName) {
+  const auto& c = GetParam();
+  FakeResult result;
+  result.files[result.docs].clear();
+  for (std::size_t i = 0; i < c.names.size(); ++i) result.files[result.docs].push_back(fileRow(c.names[i], 7, 50 + i));
+  test::TempDir dest;
+  const auto saved = saveAll(result, dest.path(), {kSkipAll});
+  EXPECT_TRUE(saved.asked.empty());
+  EXPECT_EQ(saved.summary.filesWritten, c.names.size() + 1);  // and Deep's file
+  EXPECT_EQ(saved.summary.filesRenamed, c.renamed);
+  EXPECT_EQ(saved.summary.notes.size(), c.renamed);
+  for (std::size_t i = 0; i < c.names.size(); ++i) {
+    std::string content;
+    while (content.size() < 7) content += c.names[i];
+    content.resize(7);
+    EXPECT_EQ(readText(dest / "Docs" / c.saved[i]), content) << c.saved[i];
+  }
+  EXPECT_TRUE(fs::exists(dest / "Docs/Deep/d.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveCollisions,
+    ::testing::Values(CollisionCase{"SlashAndUnderscore", {"a/b", "a_b", "a\x01" "b"}, {"a_b", "a_b_dd_1", "a_b_dd_2"}, 2},
+                      CollisionCase{"NamesCutAt255Bytes",
+                                    {kLong + "1.txt", kLong + "2.txt"},
+                                    {std::string(251, 'x') + ".txt", std::string(246, 'x') + "_dd_1.txt"},
+                                    1},
+                      CollisionCase{"FileNamedAsAFolderOfTheSave", {"Deep"}, {"Deep_dd_1"}, 1}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A name there before the save follows the answer; the same name taken by
+// this save never does.
+TEST(RunSave, ExistingNamesFollowTheAnswerCollisionsDoNot) {
+  for (const auto& [answer, written, skipped] :
+       {std::tuple{kSkipAll, 1u, 2u}, std::tuple{kOverwriteAll, 3u, 0u}, std::tuple{kRenameAll, 3u, 0u}}) {
+    FakeResult result;
+    result.files[result.docs] = {fileRow("a/b", 7, 1), fileRow("a_b", 7, 2)};
+    test::TempDir dest;
+    test::writeFile(dest / "Docs/a_b", "old");
+    const auto saved = saveAll(result, dest.path(), {answer});
+    EXPECT_EQ(saved.summary.filesWritten, written);
+    EXPECT_EQ(saved.summary.filesSkipped, skipped);
+    EXPECT_EQ(saved.summary.skipped.size(), skipped);
+    // Overwriting puts the first file in place; the second then gets a name of its own.
+    if (answer.choice == ExistsChoice::Overwrite) {
+      EXPECT_EQ(readText(dest / "Docs/a_b"), "a/ba/ba");
+      EXPECT_EQ(readText(dest / "Docs/a_b_dd_1"), "a_ba_ba");
+    }
+  }
+}
+
+TEST(SaveFolders, FoldersTooDeepForThePathsGoBesideTheirDeepestAncestorWithRoom) {
+  test::TempDir dest;
+  // Room for 30 bytes of path below the destination.
+  auto folders = SaveFolders::openDestination(dest.path(), 30);
+  ASSERT_TRUE(folders);
+  auto& f = folders.value();
+  std::vector<SaveFolders::Placed> placed;
+  std::size_t parent = kDestinationFolder;
+  for (int i = 0; i < 13; ++i) {
+    placed.push_back(f.place(parent, "dd"));
+    parent = placed.back().folder;
+  }
+  std::vector<std::string> paths;
+  for (const auto& p : placed) paths.push_back(f.path(p.folder));
+  const std::string full = "dd/dd/dd/dd/dd/dd/dd/dd/dd/dd";  // 29 bytes: the deepest that fits
+  const std::string anchor = full.substr(0, 20);             // "dd_dd_N" still fits in it
+  std::vector<std::string> expected;
+  for (std::size_t length = 2; length <= full.size(); length += 3) expected.push_back(full.substr(0, length));
+  for (const char* moved : {"/dd_dd_1", "/dd_dd_2", "/dd_dd_3"}) expected.push_back(anchor + moved);
+  EXPECT_EQ(paths, expected);
+  for (std::size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i].moved, i >= 10) << i;
+  // Asked again, the same folder.
+  EXPECT_EQ(f.place(placed[10].folder, "dd").folder, placed[11].folder);
+  // Every one opens, each where its path says.
+  for (const auto& p : placed) ASSERT_TRUE(f.folder(p.folder)) << f.path(p.folder);
+  for (const auto& path : expected) EXPECT_TRUE(fs::is_directory(dest / path)) << path;
+}
+
+TEST(RunSave, DeepChainIsSavedWithinTheDestinationsPaths) {
+  FakeResult result;
+  // 40 names of 200 bytes: twice as long as any path may be.
+  result.nest(result.docs, 40, std::string(200, 'n'));
+  test::TempDir dest;
+  SaveControl control;
+  SaveProgress quiet;
+  const auto summary = runSave(result, plan(result, {{result.docs}, kNoNode, {}}), dest.path(), control, quiet);
+  EXPECT_TRUE(summary.failures.empty()) << summary.failures.front();
+  EXPECT_EQ(summary.filesWritten, 40u + 3);
+  EXPECT_EQ(summary.foldersCreated, 40u + 2);
+  EXPECT_GT(summary.foldersMoved, 0u);
+  EXPECT_FALSE(summary.notes.empty());
+  std::size_t files = 0;
+  for (auto it = fs::recursive_directory_iterator(dest.path()); it != fs::recursive_directory_iterator(); ++it) {
+    EXPECT_LT(it->path().native().size(), std::size_t{PATH_MAX}) << it->path();
+    if (it->is_regular_file()) ++files;
+  }
+  EXPECT_EQ(files, 40u + 3);
 }
 
 TEST(RunSave, FullDestinationEndsTheSave) {
