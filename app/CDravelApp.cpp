@@ -19,10 +19,11 @@
 namespace dravel::app {
 namespace {
 
-// The windows a mode opens; Photo Search is not in this version.
+// The windows a mode opens.
 std::optional<storage::RecoveryMode> modeNamed(const std::string& name) {
   if (name == "basic") return storage::RecoveryMode::Basic;
   if (name == "deep") return storage::RecoveryMode::Deep;
+  if (name == "photo") return storage::RecoveryMode::Photo;
   if (name == "signature") return storage::RecoveryMode::Signature;
   if (name == "video") return storage::RecoveryMode::Video;
   return std::nullopt;
@@ -35,7 +36,7 @@ QString usageText() {
       "Usage: dravel [--image FILE]... [--images-only] [--mode MODE] [LOG.ZVT]\n"
       "  --image FILE    attach a disk image as a removable disk (repeatable)\n"
       "  --images-only   hide the machine's own block devices\n"
-      "  --mode MODE     open a search window at once: basic, deep, signature or video\n"
+      "  --mode MODE     open a search window at once: basic, deep, photo, signature or video\n"
       "  LOG.ZVT         a recovery log to open at start\n");
 }
 

@@ -21,6 +21,7 @@
 #include "CHelp.h"
 #include "CSigDuplicate.h"
 #include "CSignatureSearch.h"
+#include "CRawSearch.h"
 #include "CModeless1.h"
 #include "DialogParts.h"
 #include "FontSet.h"
@@ -156,11 +157,6 @@ QPushButton* CDravelDlg::modeButton(RecoveryMode mode) const { return m_modeButt
 void CDravelDlg::launch(RecoveryMode mode) {
   if (m_logLoading || m_launching || m_searchWindow) return;
   m_mode = mode;
-  if (mode == RecoveryMode::Photo) {
-    MessageService::information(this, storage::recoveryModeName(mode).c_str() +
-                                          QStringLiteral(" is not available in this version."));
-    return;
-  }
   m_launching = true;
   m_commandLineLog.clear();
   m_loading = new CModeless1(this);
@@ -181,8 +177,8 @@ void CDravelDlg::openSearchWindow() {
     case RecoveryMode::Deep: window = new CDeepSearch; break;
     case RecoveryMode::Signature: window = new CSigDuplicate; break;
     case RecoveryMode::Video: window = new CSignatureSearch; break;
-    case RecoveryMode::Basic:
-    case RecoveryMode::Photo: window = new CBasicSearch; break;
+    case RecoveryMode::Photo: window = new CRawSearch; break;
+    case RecoveryMode::Basic: window = new CBasicSearch; break;
   }
   m_searchWindow = window;
   connect(window, &SearchFrame::returnedToMainWindow, this, &CDravelDlg::searchWindowBack);

@@ -67,14 +67,16 @@ class CarveProgress final : public ProgressSink {
 // What the engine tells the window; every call comes from the worker.
 class CarveSearchWindow::Observer final : public signature::CarveObserver {
  public:
-  Observer(CarveSearchWindow* window, const Worker<signature::CarveOutcome>::Post& post, std::stop_token stop)
-      : m_window(window), m_post(post), m_stop(std::move(stop)) {}
+  Observer(CarveSearchWindow* window, const Worker<signature::CarveOutcome>::Post& post, std::stop_token stop,
+           std::function<void(const CarvedFile&)> sink)
+      : m_window(window), m_post(post), m_stop(std::move(stop)), m_sink(std::move(sink)) {}
 
   void passStarted(CarvePass pass, std::uint64_t, std::uint64_t) override {
     m_post([w = m_window, pass] { w->passStarted(pass); });
   }
   void fileCarved(const CarvedFile& file) override {
-    m_post([w = m_window, file] { w->list(file); });
+    if (m_sink) m_sink(file);
+    m_post([w = m_window, file] { w->fileFound(file); });
   }
   // Asked on the GUI thread; a Stop meanwhile answers Cancel.
   DeviceAnswer deviceUnavailable(std::uint64_t) override {
@@ -100,6 +102,7 @@ class CarveSearchWindow::Observer final : public signature::CarveObserver {
   CarveSearchWindow* m_window;
   Worker<signature::CarveOutcome>::Post m_post;
   std::stop_token m_stop;
+  std::function<void(const CarvedFile&)> m_sink;
 };
 
 void CarveSearchWindow::setFolderOpener(FolderOpener opener) { folderOpener() = std::move(opener); }
@@ -135,7 +138,7 @@ void CarveSearchWindow::startScan() {
     chosen.insert(key.toStdString());
     m_types->appendRow({key, QStringLiteral("0"), {}, {}, QStringLiteral("0"), QStringLiteral("0"), key, {}});
   }
-  if (chosen.empty()) {
+  if (chosen.empty() && choosesTypes()) {
     MessageService::information(this, carve_texts::kSelectExtension);
     return;
   }
@@ -157,6 +160,7 @@ void CarveSearchWindow::startScan() {
   if (m_thorough->isChecked())
     thorough = [file = m_databases->thorough, chosen] { return signature::loadRecords(file, chosen); };
 
+  auto sink = prepareScan(request);
   enterStepTwo();
   m_listed = 0;
   m_waiting.clear();
@@ -184,17 +188,24 @@ void CarveSearchWindow::startScan() {
   m_scanning = true;
   if (!m_worker) m_worker = std::make_unique<Worker<signature::CarveOutcome>>();
   m_worker->start(
-      [this, request, general, thorough, progress = m_progress](std::stop_token stop, const auto& post) {
-        Observer observer(this, post, stop);
+      [this, request, general, thorough, sink, progress = m_progress](std::stop_token stop, const auto& post) {
+        Observer observer(this, post, stop, sink);
         ScanContext context(stop, progress.get());
         return signature::carveSearch(request, general, thorough, observer, context);
       },
       [this](signature::CarveOutcome outcome) { scanFinished(outcome); });
 }
 
+std::function<void(const CarvedFile&)> CarveSearchWindow::prepareScan(signature::CarveRequest&) { return {}; }
+
+QString CarveSearchWindow::passLineText(CarvePass pass) const {
+  return pass == CarvePass::General ? carve_texts::generalPassLine(m_kind.searchName)
+                                    : carve_texts::thoroughPassLine(m_kind.searchName);
+}
+
 void CarveSearchWindow::passStarted(CarvePass pass) {
-  m_passLine->setText(pass == CarvePass::General ? carve_texts::generalPassLine(m_kind.searchName)
-                                                 : carve_texts::thoroughPassLine(m_kind.searchName));
+  m_passLine->setText(passLineText(pass));
+  emit passShown();
   if (pass != CarvePass::Thorough) return;
   for (int row = 0; row < m_types->rowCount(); ++row) {
     auto* item = m_types->topLevelItem(row);
@@ -261,26 +272,34 @@ void CarveSearchWindow::list(const CarvedFile& file) {
   listNow(file);
 }
 
-// The list is emptied behind the clearing window; files found meanwhile wait.
-void CarveSearchWindow::clearListThenGoOn() {
-  m_clearing = new CRawDlg(carve_texts::kClearing, m_kind.clearedText, this);
+void CarveSearchWindow::runClearing(const QString& firstLine, const QString& secondLine, std::function<void()> clear,
+                                    std::function<void()> then) {
+  m_clearing = new CRawDlg(firstLine, secondLine, this);
   m_clearing->setAttribute(Qt::WA_DeleteOnClose, false);
   m_clearing->move(geometry().center() - m_clearing->rect().center());
   m_clearing->show();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   setEnabled(false);
-  QTimer::singleShot(kClearingPauseMs, this, [this] {
-    m_found->clear();
+  QTimer::singleShot(kClearingPauseMs, this, [this, clear = std::move(clear), then = std::move(then)] {
+    clear();
     QApplication::restoreOverrideCursor();
     m_clearing->hide();
     m_clearing->deleteLater();
     m_clearing = nullptr;
     setEnabled(true);
     raise();
-    auto waiting = std::move(m_waiting);
-    m_waiting.clear();
-    for (const auto& file : waiting) list(file);
+    then();
   });
+}
+
+// The list is emptied behind the clearing window; files found meanwhile wait.
+void CarveSearchWindow::clearListThenGoOn() {
+  runClearing(carve_texts::kClearing, m_kind.clearedText, [this] { m_found->clear(); },
+              [this] {
+                auto waiting = std::move(m_waiting);
+                m_waiting.clear();
+                for (const auto& file : waiting) list(file);
+              });
 }
 
 void CarveSearchWindow::listNow(const CarvedFile& file) {

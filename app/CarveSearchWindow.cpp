@@ -343,6 +343,7 @@ void CarveSearchWindow::enterStepZero() {
   m_summary->clearRows();
   m_destination->clear();
   m_stepOnePanel->hide();
+  m_leftStack->show();
   m_leftStack->setCurrentWidget(drivePage());
   m_range->show();
   heading()->show();
@@ -352,11 +353,17 @@ void CarveSearchWindow::enterStepZero() {
   setInfoLine(texts::kHintDriveSelection);
 }
 
-void CarveSearchWindow::enterStepOne() {
-  m_step = 1;
+void CarveSearchWindow::clearResults() {
   m_found->clear();
   m_types->clearRows();
   m_cleared->hide();
+}
+
+QVBoxLayout* CarveSearchWindow::resultsLayout() const { return qobject_cast<QVBoxLayout*>(m_stepTwoPanel->layout()); }
+
+void CarveSearchWindow::enterStepOne() {
+  m_step = 1;
+  clearResults();
   m_openFolder->hide();
   m_stepTwoPanel->hide();
   m_range->hide();
@@ -365,6 +372,7 @@ void CarveSearchWindow::enterStepOne() {
   for (const char* name : {"refreshTree", "searchMorePartitions", "stopSearchingPartitions"})
     frameButton(name)->hide();
   m_leftStack->setCurrentWidget(m_extensionPage);
+  m_leftStack->setVisible(choosesTypes());
   m_stepOnePanel->show();
   frameButton("next")->setEnabled(true);
   frameButton("back")->setEnabled(true);
@@ -379,13 +387,14 @@ void CarveSearchWindow::enterStepTwo() {
   m_leftStack->setCurrentWidget(m_types);
   m_stepTwoPanel->show();
   m_found->clear();
+  m_found->setVisible(choosesTypes());
   m_cleared->hide();
   m_openFolder->hide();
   showProgress(true);
   frameButton("next")->setEnabled(false);
   frameButton("back")->setEnabled(false);
   setInfoLine(texts::kHintScanning);
-  m_types->setFocus();
+  if (choosesTypes()) m_types->setFocus();
 }
 
 void CarveSearchWindow::showProgress(bool show) {

@@ -1,9 +1,10 @@
 #pragma once
-// The Signature Search and Video Search windows (one class, two kinds):
-// step 0 chooses the drive and the sector range, step 1 the file types, the
-// Thorough pass and the destination, step 2 runs the carving engine on a
-// worker and lists every found file, which is written below the destination
-// as it is found.
+// The Signature Search and Video Search windows (one class, two kinds), and
+// the base of the Photo Search: step 0 chooses the drive and the sector
+// range, step 1 the file types, the Thorough pass and the destination, step
+// 2 runs the carving engine on a worker and lists every found file, which is
+// written below the destination as it is found. The Photo Search searches
+// every type of its databases and shows thumbnails instead (its hooks below).
 
 #include <QPointer>
 #include <filesystem>
@@ -22,6 +23,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QVBoxLayout;
 class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
@@ -100,18 +102,41 @@ class CarveSearchWindow : public SearchFrame {
   void browse();
   void openContainingFolder();
   void openItem(QListWidgetItem* item);
-  void stopScanNow();
+  virtual void stopScanNow();
 
  signals:
   // The scan's worker ended and the window was restored.
   void scanEnded();
   // A found file was listed (after the 2000-file rule when it applied).
   void fileListed();
+  // A pass began and its line is shown.
+  void passShown();
 
  protected:
   void startFromSelection() override;
   void drivePanelShown(DriveItemKind kind, const QTreeWidgetItem* item) override;
   bool stopScan() override;
+
+  // Where the Photo Search differs; the Signature and Video windows keep
+  // these. False: every type the databases name is searched, with neither
+  // the extension list nor the type table shown.
+  [[nodiscard]] virtual bool choosesTypes() const { return true; }
+  // The last word on the request before its scan starts. The call returned,
+  // if any, gets every written file on the scan's own thread, before the
+  // file reaches fileFound() here; it must not touch the window.
+  virtual std::function<void(const signature::CarvedFile&)> prepareScan(signature::CarveRequest& request);
+  // A file the scan wrote: listed.
+  virtual void fileFound(const signature::CarvedFile& file) { list(file); }
+  [[nodiscard]] virtual QString passLineText(signature::CarvePass pass) const;
+  // Empties what the last scan showed (Back to step 1, a new scan).
+  virtual void clearResults();
+  // The clearing window of the 2000 rules: shown for a second over the
+  // disabled window, then `clear` runs, the window comes back and `then` runs.
+  void runClearing(const QString& firstLine, const QString& secondLine, std::function<void()> clear,
+                   std::function<void()> then);
+  // The results panel of step 2 (found-file list, progress, Open Containing Folder).
+  [[nodiscard]] QVBoxLayout* resultsLayout() const;
+  [[nodiscard]] bool stopRequested() const { return m_stopRequested; }
 
  private:
   struct Target {

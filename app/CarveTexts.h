@@ -1,5 +1,5 @@
 #pragma once
-// The texts of the Signature and Video Search windows.
+// The texts of the Signature, Video and Photo Search windows.
 
 #include <QString>
 #include <cstdint>
@@ -37,6 +37,15 @@ inline QString generalPassLine(const QString& searchName) {
 inline QString thoroughPassLine(const QString& searchName) {
   return QStringLiteral("(Searching files based on:  Thorough ") + searchName + QStringLiteral(" Scanning Algorithm)");
 }
+// The Photo Search's own.
+inline const QString kPhotoGeneralPassLine =
+    QStringLiteral("(Currently performing Search based on:  General Recovery Procedure)");
+inline const QString kPhotoThoroughPassLine =
+    QStringLiteral("(Currently performing Search based on:  Thorough Scanning Algorithm)");
+inline const QString kClearingPreview = QStringLiteral("Clearing current preview window...");
+inline const QString kThumbnailsCleared = QStringLiteral(
+    "To maintain the speed of recovery, thumbnails preview window is cleared after every 2000 thumbnails.");
+
 inline QString sectorsScannedOfTotal(std::uint64_t total) {
   return QStringLiteral("sectors scanned of total ") + QString::number(total);
 }

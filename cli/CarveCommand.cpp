@@ -1,4 +1,4 @@
-// carve: the Signature (or Video) Search of a disk, partition or logical
+// carve: the Signature (Video, Photo) Search of a disk, partition or logical
 // drive, every found file written below a destination, one line each.
 
 #include <algorithm>
@@ -108,7 +108,11 @@ class PrintingObserver final : public signature::CarveObserver {
 
 int commandCarve(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   const bool thorough = takeFlag(args, "--thorough");
-  const bool video = takeFlag(args, "--video") || s.mode == storage::RecoveryMode::Video;
+  const bool videoFlag = takeFlag(args, "--video");
+  const bool photoFlag = takeFlag(args, "--photo");
+  if (videoFlag && photoFlag) throw UsageError{"carve takes --video or --photo, not both"};
+  const bool photo = photoFlag || (!videoFlag && s.mode == storage::RecoveryMode::Photo);
+  const bool video = !photo && (videoFlag || s.mode == storage::RecoveryMode::Video);
   const bool trim = takeFlag(args, "--trim");
   const auto types = takeOption(args, "--types");
   const auto range = takeRange(args);
@@ -124,7 +128,9 @@ int commandCarve(Session& s, std::vector<std::string> args, std::ostream& out, s
     case platform::DestinationProblem::None: break;
   }
 
-  const auto pair = video ? signature::videoDatabases() : signature::signatureDatabases();
+  const auto pair = photo   ? signature::photoDatabases()
+                    : video ? signature::videoDatabases()
+                            : signature::signatureDatabases();
   const auto databases = signature::SearchDatabases::read(signature::databaseFolder(), pair);
   if (!databases) throw Failure{signature::databaseErrorMessage(databases.error())};
   const auto chosen = chosenTypes(*databases, types);
@@ -134,7 +140,10 @@ int commandCarve(Session& s, std::vector<std::string> args, std::ostream& out, s
   request.firstSector = target.first;
   request.lastSector = target.last;
   request.destination = destination;
-  request.settings.searchName = video ? "Video" : "Signature";
+  if (photo)
+    request.settings = signature::photoSearchSettings();
+  else
+    request.settings.searchName = video ? "Video" : "Signature";
   request.settings.trim = trim;
   const auto general = signature::loadRecords(databases->general, chosen);
   std::function<signature::RecordList()> second;

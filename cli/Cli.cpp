@@ -56,9 +56,9 @@ constexpr std::array kCommands{
                 commandSave},
     CommandSpec{"carve",
                 "  carve DISK [PARTITION] DEST [--range FIRST LAST] [--types JPG,PNG,...] [--thorough] [--video]\n"
-                "        [--trim]\n"
+                "        [--photo] [--trim]\n"
                 "  carve --volume LETTER DEST [same options]\n"
-                "                         Signature (or Video) Search: every file found by its header written\n"
+                "                         Signature (Video, Photo) Search: every file found by its header written\n"
                 "                         below DEST, one line each: pass, type, name, first sector, length,\n"
                 "                         verdict, path below DEST (tab-separated)\n",
                 commandCarve},

@@ -6,8 +6,9 @@
 # the deleted items marked (basic-search-result.png), and the summary after
 # saving its Documents folder (save-summary.png); a finished Deep Search of
 # deep-fat32.img, whose boot sectors and root are gone
-# (deep-search-result.png), and the Signature and Video Search windows before,
-# during and after a scan of the sample; all drawn headless.
+# (deep-search-result.png), the Signature and Video Search windows before,
+# during and after a scan of the sample, and the Photo Search window with its
+# thumbnails during and after one; all drawn headless.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh

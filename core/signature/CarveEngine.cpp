@@ -45,6 +45,7 @@ struct PendingFile {
   std::string folder;
   std::unique_ptr<results::OutputFile> out;
   std::unique_ptr<EndFinder> finder;
+  std::vector<std::byte> kept;  // its bytes, when the settings keep them
 
   [[nodiscard]] std::uint64_t cursor() const { return start + carved.length; }
   // The most bytes it may hold: its maximum size, or its end once the
@@ -61,7 +62,7 @@ class PassRunner final : public storage::BlockVisitor {
   PassRunner(const CarveRequest& request, const RecordList& records, CarvePass pass, CarveNumbering& numbering,
              CarveObserver& observer, ScanContext& outer, CarveOutput& output)
       : m_request(request), m_index(records), m_pass(pass), m_numbering(numbering), m_observer(observer),
-        m_outer(outer), m_output(output), m_trim(request.settings.trim) {}
+        m_outer(outer), m_output(output), m_trim(request.settings.trim), m_keepBytes(request.settings.keepBytes) {}
   // The pending files' outputs must outlive their queued writes.
   ~PassRunner() override { (void)m_writer.drain(); }
   PassRunner(const PassRunner&) = delete;
@@ -134,6 +135,10 @@ class PassRunner final : public storage::BlockVisitor {
     if (file.out && !m_writeError) {
       m_writer.write(*file.out, bytes->bytes().first(static_cast<std::size_t>(keep)));
       if (const int error = m_writer.error(); error != 0) m_writeError = error;
+    }
+    if (m_keepBytes) {
+      const auto kept = bytes->bytes().first(static_cast<std::size_t>(keep));
+      file.kept.insert(file.kept.end(), kept.begin(), kept.end());
     }
     file.carved.length += keep;
   }
@@ -235,6 +240,10 @@ class PassRunner final : public storage::BlockVisitor {
       m_writeError = name.error();
       return;
     }
+    if (m_keepBytes) {
+      file.kept.resize(std::min<std::size_t>(file.kept.size(), static_cast<std::size_t>(carved.length)));
+      carved.bytes = std::make_shared<const std::vector<std::byte>>(std::move(file.kept));
+    }
     carved.relativePath = file.folder + "/" + name.value();
     carved.savedPath = m_output.destination() / file.folder / name.value();
     ++m_files;
@@ -249,6 +258,7 @@ class PassRunner final : public storage::BlockVisitor {
   ScanContext& m_outer;
   CarveOutput& m_output;
   bool m_trim;
+  bool m_keepBytes;
   std::stop_source m_inner;
   std::vector<std::uint32_t> m_hits;
   std::vector<PendingFile> m_pending;  // oldest first
@@ -292,6 +302,14 @@ std::unique_ptr<storage::SectorSource> openDevice(const CarveRequest& request, C
 }
 
 }  // namespace
+
+CarveSettings photoSearchSettings() {
+  CarveSettings settings;
+  settings.searchName = "Photo";
+  settings.naming.perType = false;
+  settings.readWithoutRecords = true;
+  return settings;
+}
 
 SourceOpener deviceOpener(std::string devicePath) {
   return [path = std::move(devicePath)]() -> std::unique_ptr<storage::SectorSource> {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CarveLayout.h"
 #include "EndFinder.h"
@@ -46,7 +47,16 @@ struct CarveSettings {
   bool trim = false;
   // The Photo Search reads its whole range even when a pass has no records.
   bool readWithoutRecords = false;
+  // Each file's bytes are also kept in memory, one buffer per pending file
+  // (at most its maximum size), and handed over with it: the Photo Search
+  // makes its thumbnails from them without reading anything back.
+  bool keepBytes = false;
 };
+
+// The Photo Search: "Photo Search" folders, one running number per pass over
+// every type (GNDR00001.JPG, GNDR00002.PNG, THDR00001.CR2), and the whole
+// range read even by a pass without records.
+[[nodiscard]] CarveSettings photoSearchSettings();
 
 struct CarvedFile {
   CarvePass pass = CarvePass::General;
@@ -64,6 +74,9 @@ struct CarvedFile {
   std::string relativePath;
   std::filesystem::path savedPath;
   Verdict verdict = Verdict::Unchecked;
+  // The `length` bytes written, when the settings keep them (else null);
+  // shared so that an observer hands them on without a copy.
+  std::shared_ptr<const std::vector<std::byte>> bytes;
 };
 
 enum class DeviceAnswer : std::uint8_t { Retry, Cancel };

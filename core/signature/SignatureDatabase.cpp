@@ -169,6 +169,7 @@ RecordList loadRecords(const DatabaseFile& file, const std::set<std::string>& ch
 
 DatabasePair signatureDatabases() { return {"ZVTSig.dll", "ZVTSigAdv.dll"}; }
 DatabasePair videoDatabases() { return {"ZVTVideo.dll", "ZVTVideoAdv.dll"}; }
+DatabasePair photoDatabases() { return {"ZVTPhoto.dll", "ZVTPhotoAdv.dll"}; }
 
 std::filesystem::path databaseFolder() { return platform::programPath().parent_path(); }
 

@@ -95,6 +95,7 @@ struct DatabasePair {
 };
 [[nodiscard]] DatabasePair signatureDatabases();  // Signature Search
 [[nodiscard]] DatabasePair videoDatabases();      // Video Search
+[[nodiscard]] DatabasePair photoDatabases();      // Photo Search
 
 // The folder the program's files lie in (beside the executable).
 [[nodiscard]] std::filesystem::path databaseFolder();

@@ -72,9 +72,10 @@ TEST_F(MainWindow, ModeButtonsWaitForALogBeingLoaded) {
   EXPECT_FALSE(main.launching());
 }
 
-TEST_F(MainWindow, SignatureAndVideoOpenTheirWindowsAndPhotoIsNotThereYet) {
+TEST_F(MainWindow, SignatureVideoAndPhotoOpenTheirWindows) {
   for (const auto& [mode, title] : {std::pair{RecoveryMode::Signature, QStringLiteral("Signature Search")},
-                                    std::pair{RecoveryMode::Video, QStringLiteral("Video Search")}}) {
+                                    std::pair{RecoveryMode::Video, QStringLiteral("Video Search")},
+                                    std::pair{RecoveryMode::Photo, QStringLiteral("Photo Search")}}) {
     QSignalSpy opened(&main, &app::CDravelDlg::searchWindowOpened);
     main.launch(mode);
     ASSERT_TRUE(opened.wait(5000));
@@ -85,9 +86,7 @@ TEST_F(MainWindow, SignatureAndVideoOpenTheirWindowsAndPhotoIsNotThereYet) {
     main.searchWindow()->back();
     EXPECT_EQ(main.searchWindow(), nullptr);
   }
-  main.launch(RecoveryMode::Photo);
-  EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Photo Search is not available in this version.")});
-  EXPECT_EQ(main.searchWindow(), nullptr);
+  EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MainWindow, ExitOnlyThroughTheQuestion) {
@@ -165,8 +164,10 @@ TEST(StartUp, ModeOpensASearchWindowAtOnce) {
   EXPECT_EQ(video->startMode, RecoveryMode::Video);
   EXPECT_EQ(video->commandLineLog, QStringLiteral("a.ZVT"));
   EXPECT_FALSE(app::CDravelApp::prepare({}, error)->startMode);
-  EXPECT_FALSE(app::CDravelApp::prepare({QStringLiteral("--mode"), QStringLiteral("photo")}, error));
-  EXPECT_EQ(error, QStringLiteral("unknown mode 'photo'"));
+  EXPECT_EQ(app::CDravelApp::prepare({QStringLiteral("--mode"), QStringLiteral("photo")}, error)->startMode,
+            RecoveryMode::Photo);
+  EXPECT_FALSE(app::CDravelApp::prepare({QStringLiteral("--mode"), QStringLiteral("pictures")}, error));
+  EXPECT_EQ(error, QStringLiteral("unknown mode 'pictures'"));
 }
 
 }  // namespace

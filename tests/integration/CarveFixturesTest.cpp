@@ -102,6 +102,36 @@ TEST(CarveReference, EveryFileOfTheCarvingImageIsCarvedAtItsSector) {
   }
 }
 
+TEST(CarveReference, ThePhotoSearchCarvesEveryPictureInOneSequenceAndNoDocument) {
+  const fs::path image = sharedImage("carve");
+  if (image.empty()) GTEST_SKIP() << "reference image carve is not available";
+  TempDir dest;
+  const auto r = runCli(withImage(image, {"carve", "0", dest.path().string(), "--photo", "--thorough", "--trim"}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto lines = carvedLines(r);
+  std::size_t pictures = 0;
+  for (const auto& t : carveTruth()) {
+    const auto it = std::find_if(lines.begin(), lines.end(), [&](const CarvedLine& l) { return l.sector == t.sector; });
+    if (t.type == "PDF" || t.type == "ZIP") {
+      EXPECT_EQ(it, lines.end()) << t.name << " is no picture";
+      continue;
+    }
+    ++pictures;
+    ASSERT_NE(it, lines.end()) << t.name << " at sector " << t.sector;
+    EXPECT_EQ(it->pass, "General");
+    EXPECT_EQ(it->type, t.type);
+    EXPECT_EQ(it->path, "Kestavine USB Drive Recovery/Photo Search/General/" + t.type + "/" + it->name);
+    EXPECT_EQ(sha256OfFile(dest / it->path), t.sha256) << t.name;
+  }
+  // One number for every type, in the order found.
+  ASSERT_EQ(lines.size(), pictures);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "GNDR%05zu.", i + 1);
+    EXPECT_EQ(lines[i].name.substr(0, 10), expected);
+  }
+}
+
 // What a picture or document of the project's images is carved as.
 std::optional<std::string> carvedType(const std::string& path) {
   static const std::map<std::string, std::string> types{{".jpg", "JPG"}, {".jpeg", "JPG"}, {".png", "PNG"},
@@ -173,6 +203,7 @@ TEST(CarveCommand, RefusesWhatItCannotWriteOrFind) {
       {{"carve", "0", dest.path().string(), "--range", "100", "100"}, 1, "cannot be less than or equal to"},
       {{"carve", "0", dest.path().string(), "--types", "JPG,XYZ"}, 2, "unknown type 'XYZ'"},
       {{"carve", "0", "1", "2", dest.path().string()}, 2, "carve takes"},
+      {{"carve", "0", dest.path().string(), "--video", "--photo"}, 2, "not both"},
   };
   for (const auto& c : cases) {
     const auto r = runCli(withImage(sample, c.command));

@@ -1,9 +1,11 @@
 // Every signature the program ships, checked against a real file of its
 // type made here by the tool people make such files with (ImageMagick,
-// ffmpeg, sox, flac, ghostscript, zip, 7z, gzip, exiftool). The files are
-// laid one after another on a disk in memory, a few sectors apart, and
-// carved with --trim: each must be found by its own record at its sector,
-// whole (exactly, where its structure says where it ends).
+// ffmpeg, sox, flac, ghostscript, zip, 7z, gzip, exiftool), or, for the
+// camera raw formats no Debian tool writes, a file in the format's published
+// layout that exiftool names as that format. The files are laid one after
+// another on a disk in memory, a few sectors apart, and carved by each
+// search with --trim: each record must find its file at its sector, whole
+// (exactly, where its structure says where it ends).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "signature/CarveEngine.h"
 #include "signature/SearchDatabases.h"
 #include "storage/SectorSource.h"
+#include "support/RawPictures.h"
 #include "support/TempDir.h"
 
 namespace dravel::signature {
@@ -46,6 +49,8 @@ const std::vector<MadeFile>& madeFiles() {
       {"raw.jpg", "JPG", "FFD8FFDB", {"convert", "exiftool"},
        "convert " PICTURE " raw.jpg && exiftool -q -overwrite_original -JFIF:all= raw.jpg"},
       {"cmyk.jpg", "JPG", "FFD8FFEE", {"convert"}, "convert " PICTURE " -colorspace CMYK cmyk.jpg"},
+      {"comment.jpg", "JPG", "FFD8FFFE", {"convert", "exiftool"},
+       "convert " PICTURE " comment.jpg && exiftool -q -overwrite_original -JFIF:all= -Comment=carving comment.jpg"},
       {"icc.jpg", "JPG", "FFD8FFE2", {"convert", "exiftool"},
        "convert " PICTURE " -profile /usr/share/color/icc/ghostscript/srgb.icc icc.jpg && "
        "exiftool -q -overwrite_original -JFIF:all= icc.jpg"},
@@ -61,6 +66,16 @@ const std::vector<MadeFile>& madeFiles() {
       {"intel.tif", "TIF", "49492A00", {"convert"}, "convert " PICTURE " -define tiff:endian=lsb intel.tif"},
       {"motorola.tif", "TIF", "4D4D002A", {"convert"}, "convert " PICTURE " -define tiff:endian=msb motorola.tif"},
       {"big.tif", "TIF", "49492B00", {"convert"}, "convert " PICTURE " TIFF64:big.tif"},
+      // Raw formats whose header is a plain TIFF one: found as TIFF pictures.
+      {"nikon.nef", "TIF", "4D4D002A", {"convert", "exiftool"},
+       "convert " PICTURE " -define tiff:endian=msb n.tif && exiftool -q -overwrite_original "
+       "'-Make=NIKON CORPORATION' '-Model=NIKON D750' n.tif && mv n.tif nikon.nef"},
+      {"sony.arw", "TIF", "49492A00", {"convert", "exiftool"},
+       "convert " PICTURE " -define tiff:endian=lsb s.tif && exiftool -q -overwrite_original "
+       "-Make=SONY -Model=ILCE-7M3 s.tif && mv s.tif sony.arw"},
+      {"adobe.dng", "TIF", "49492A00", {"convert", "exiftool"},
+       "convert " PICTURE " -define tiff:endian=lsb d.tif && exiftool -q -overwrite_original "
+       "-DNGVersion=1.4.0.0 -Make=Canon d.tif && mv d.tif adobe.dng"},
       {"layers.psd", "PSD", "38425053000100000000", {"convert"}, "convert " PICTURE " layers.psd"},
       {"lossy.webp", "WEBP", "57454250565038", {"convert"}, "convert " PICTURE " lossy.webp"},
       {"doc.pdf", "PDF", "255044462D", {"gs"},
@@ -142,46 +157,95 @@ class Collect final : public CarveObserver {
 };
 
 struct Placed {
-  const MadeFile* made;
+  std::string file, key, header;
   std::uint64_t sector;
   std::vector<std::byte> bytes;
 };
 
-TEST(SignatureFiles, EveryShippedSignatureFindsARealFileOfItsType) {
-  test::TempDir work;
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// The files laid on one disk, and the headers whose files could not be made.
+struct Laid {
+  std::vector<std::byte> disk = std::vector<std::byte>(64 * kSectorSize, std::byte{0x11});
   std::vector<Placed> placed;
   std::set<std::string> missingTools;
-  std::vector<std::byte> disk(64 * kSectorSize, std::byte{0x11});
+
+  void place(std::string file, std::string key, std::string header, std::vector<std::byte> bytes) {
+    const std::uint64_t sector = disk.size() / kSectorSize;
+    disk.insert(disk.end(), bytes.begin(), bytes.end());
+    // Filler to the next sector boundary, then a few sectors before the next file.
+    disk.resize((disk.size() + kSectorSize - 1) / kSectorSize * kSectorSize + 3 * kSectorSize, std::byte{0x11});
+    placed.push_back({std::move(file), std::move(key), std::move(header), sector, std::move(bytes)});
+  }
+};
+
+void makeToolFiles(const fs::path& work, Laid& laid) {
   for (const auto& made : madeFiles()) {
     std::vector<std::string> absent;
     for (const char* tool : made.tools)
       if (!haveTool(tool)) absent.emplace_back(tool);
     if (!absent.empty()) {
-      missingTools.insert(made.header);
+      laid.missingTools.insert(made.header);
       continue;
     }
-    const std::string command = "cd '" + work.path().string() + "' && (" + made.command + ") >/dev/null 2>&1";
+    const std::string command = "cd '" + work.string() + "' && (" + made.command + ") >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << made.command;
     auto bytes = readAll(work / made.file);
     ASSERT_FALSE(bytes.empty()) << made.file;
-    const std::uint64_t sector = disk.size() / kSectorSize;
-    disk.insert(disk.end(), bytes.begin(), bytes.end());
-    // Filler to the next sector boundary, then a few sectors before the next file.
-    disk.resize((disk.size() + kSectorSize - 1) / kSectorSize * kSectorSize + 3 * kSectorSize, std::byte{0x11});
-    placed.push_back({&made, sector, std::move(bytes)});
+    laid.place(made.file, made.key, made.header, std::move(bytes));
   }
-  storage::MemorySectorSource source(disk);
+}
 
-  std::vector<CarvedFile> carved;
-  std::set<std::pair<std::string, std::string>> shipped;  // key, header of every record
-  for (const auto& [pair, name] : {std::pair{signatureDatabases(), "Signature"}, std::pair{videoDatabases(), "Video"}}) {
+// The raw layouts, each with a real JPEG as its preview, named by exiftool.
+void makeRawFiles(const fs::path& work, Laid& laid) {
+  const bool haveConvert = haveTool("convert");
+  const bool haveExiftool = haveTool("exiftool");
+  const std::string preview = "cd '" + work.string() + "' && convert " PICTURE " preview.jpg >/dev/null 2>&1";
+  if (!haveConvert || std::system(preview.c_str()) != 0) {
+    for (const auto& raw : test::rawPictures({})) laid.missingTools.insert(raw.header);
+    return;
+  }
+  for (auto& raw : test::rawPictures(readAll(work / "preview.jpg"))) {
+    const fs::path path = work / raw.file;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(raw.bytes.data()), static_cast<std::streamsize>(raw.bytes.size()));
+    if (haveExiftool) {
+      EXPECT_EQ(run("exiftool -s -s -s -FileType '" + path.string() + "'"), raw.exifType) << raw.file;
+    }
+    laid.place(raw.file, raw.key, raw.header, std::move(raw.bytes));
+  }
+}
+
+TEST(SignatureFiles, EveryShippedSignatureFindsARealFileOfItsType) {
+  test::TempDir work;
+  Laid laid;
+  makeToolFiles(work.path(), laid);
+  makeRawFiles(work.path(), laid);
+  if (HasFatalFailure()) return;
+  storage::MemorySectorSource source(laid.disk);
+
+  // Per search: what it carved, and the key and header of every record it ships.
+  std::map<std::string, std::vector<CarvedFile>> carved;
+  std::map<std::string, std::set<std::pair<std::string, std::string>>> shipped;
+  for (const auto& [pair, name] : {std::pair{signatureDatabases(), "Signature"}, std::pair{videoDatabases(), "Video"},
+                                   std::pair{photoDatabases(), "Photo"}}) {
     const auto databases = SearchDatabases::read(databaseFolder(), pair);
     ASSERT_TRUE(databases) << "the databases lie beside the test program";
     for (const auto* file : {&databases->general, &databases->thorough})
-      for (const auto& r : file->records) shipped.emplace(r.key(), r.headerHex);
+      for (const auto& r : file->records) shipped[name].emplace(r.key(), r.headerHex);
     const auto keys = databases->allKeys();
     CarveRequest request{borrowedOpener(source), 0, source.sectorCount() - 1, work / name, {}};
     fs::create_directories(request.destination);
+    if (std::string_view(name) == "Photo") request.settings = photoSearchSettings();
     request.settings.searchName = name;
     request.settings.trim = true;
     Collect observer;
@@ -189,33 +253,39 @@ TEST(SignatureFiles, EveryShippedSignatureFindsARealFileOfItsType) {
     const auto thorough = [&] { return loadRecords(databases->thorough, keys); };
     const auto outcome = carveSearch(request, loadRecords(databases->general, keys), thorough, observer, context);
     ASSERT_EQ(outcome.end, ScanEnd::Completed);
-    carved.insert(carved.end(), observer.files.begin(), observer.files.end());
+    carved[name] = observer.files;
   }
 
-  std::set<std::pair<std::string, std::string>> verified;
-  for (const auto& p : placed) {
-    SCOPED_TRACE(p.made->file);
-    const auto found = std::find_if(carved.begin(), carved.end(), [&](const CarvedFile& f) {
-      return f.firstSector == p.sector && f.extension == p.made->key && f.headerHex == p.made->header;
-    });
-    ASSERT_NE(found, carved.end()) << "not found by its record " << p.made->key << " " << p.made->header;
-    const auto written = readAll(found->savedPath);
-    ASSERT_GE(written.size(), p.bytes.size());
-    EXPECT_TRUE(std::equal(p.bytes.begin(), p.bytes.end(), written.begin())) << "not carved with its bytes";
-    if (endFinderFor(p.made->key)) {
-      EXPECT_EQ(found->verdict, Verdict::Complete);
-      EXPECT_EQ(written.size(), p.bytes.size()) << "trimmed to its structure's end";
+  std::map<std::string, std::set<std::pair<std::string, std::string>>> verified;
+  for (const auto& p : laid.placed) {
+    SCOPED_TRACE(p.file);
+    bool foundAnywhere = false;
+    for (const auto& [search, files] : carved) {
+      const auto found = std::find_if(files.begin(), files.end(), [&](const CarvedFile& f) {
+        return f.firstSector == p.sector && f.extension == p.key && f.headerHex == p.header;
+      });
+      if (found == files.end()) continue;
+      foundAnywhere = true;
+      const auto written = readAll(found->savedPath);
+      ASSERT_GE(written.size(), p.bytes.size()) << search;
+      EXPECT_TRUE(std::equal(p.bytes.begin(), p.bytes.end(), written.begin())) << search << ": not carved with its bytes";
+      if (endFinderFor(p.key)) {
+        EXPECT_EQ(found->verdict, Verdict::Complete) << search;
+        EXPECT_EQ(written.size(), p.bytes.size()) << search << ": not trimmed to its structure's end";
+      }
+      verified[search].emplace(p.key, p.header);
     }
-    verified.emplace(p.made->key, p.made->header);
+    EXPECT_TRUE(foundAnywhere) << "not found by its record " << p.key << " " << p.header;
   }
-  for (const auto& [key, header] : shipped) {
-    if (verified.contains({key, header})) continue;
-    if (missingTools.contains(header)) continue;
-    ADD_FAILURE() << "no test file for the shipped signature " << key << " " << header;
+  for (const auto& [search, records] : shipped) {
+    for (const auto& [key, header] : records) {
+      if (verified[search].contains({key, header}) || laid.missingTools.contains(header)) continue;
+      ADD_FAILURE() << search << " Search: no test file for the shipped signature " << key << " " << header;
+    }
   }
-  if (!missingTools.empty()) {
+  if (!laid.missingTools.empty()) {
     std::string list;
-    for (const auto& h : missingTools) list += " " + h;
+    for (const auto& h : laid.missingTools) list += " " + h;
     std::cout << "note: not checked, their tools are missing:" << list << '\n';
   }
 }

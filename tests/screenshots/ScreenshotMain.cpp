@@ -2,8 +2,9 @@
 // with a disk image attached, of a Basic Search of the first image's first
 // partition while it reads (slowed down, so that the progress area shows
 // its estimate), of its result sorted by date with the deleted items
-// marked, of the summary after saving a folder of it, of the Signature and
-// Video Search windows, and of a finished Deep Search of the last image's
+// marked, of the summary after saving a folder of it, of the Signature,
+// Video and Photo Search windows (the Photo Search with its first
+// thumbnails), and of a finished Deep Search of the last image's
 // first partition (a FAT32 volume whose boot sectors and root are gone), so
 // the program can be seen without a display.
 // Usage: dravel-screenshots OUTPUT_DIR IMAGE...
@@ -30,6 +31,7 @@
 #include "app/CSigDuplicate.h"
 #include "app/CSignatureSearch.h"
 #include "app/CDeepSearch.h"
+#include "app/CRawSearch.h"
 #include "app/CDravelDlg.h"
 #include "app/ResultBrowser.h"
 #include "app/ResultCommands.h"
@@ -144,6 +146,24 @@ bool runCarveSearch(dravel::app::CarveSearchWindow& window, const QDir& dir, con
   return saveShot(window, dir, name + QStringLiteral("-result.png")) && ok;
 }
 
+// The Photo Search of the selected item: the scan with its first thumbnails
+// shown, then its end with every thumbnail.
+bool runPhotoSearch(dravel::app::CRawSearch& window, const QDir& dir, const QString& destination) {
+  window.findChild<QPushButton*>(QStringLiteral("next"))->click();
+  window.destinationField()->setText(destination);
+  QSignalSpy ended(&window, &dravel::app::CarveSearchWindow::scanEnded);
+  QSignalSpy done(&window, &dravel::app::CRawSearch::thumbnailsDone);
+  QSignalSpy shown(&window, &dravel::app::CRawSearch::thumbnailShown);
+  window.findChild<QPushButton*>(QStringLiteral("next"))->click();
+  while (shown.count() < 4 && ended.count() == 0 && shown.wait(120000)) {
+  }
+  bool ok = saveShot(window, dir, QStringLiteral("photo-search-scanning.png"));
+  ok = (ended.count() > 0 || ended.wait(120000)) && ok;
+  ok = (done.count() > 0 || done.wait(120000)) && ok;
+  QApplication::processEvents();
+  return saveShot(window, dir, QStringLiteral("photo-search-result.png")) && ok;
+}
+
 // A Deep Search of the last image's first partition as FAT32, then one of
 // its folders listed.
 bool runDeepSearch(dravel::app::CDeepSearch& window) {
@@ -219,6 +239,11 @@ int main(int argc, char** argv) {
   ok = fillAndSelect(video, QStringLiteral("Partition - 1 ( FAT32 )")) && ok;
   ok = runCarveSearch(video, dir, QStringLiteral("video-search"), destination.path()) && ok;
   video.hide();
+  dravel::app::CRawSearch photo;
+  photo.show();
+  ok = fillAndSelect(photo, QStringLiteral("Partition - 1 ( FAT32 )")) && ok;
+  ok = runPhotoSearch(photo, dir, destination.path()) && ok;
+  photo.hide();
 
   // A Deep Search of the disk whose boot sectors and root directory are gone.
   dravel::app::CDeepSearch deepResult;

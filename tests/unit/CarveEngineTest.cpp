@@ -279,6 +279,45 @@ TEST(CarveEngine, TrimEndsAFileWhereItsStructureEndsAndSkipsHeadersInsideIt) {
   EXPECT_TRUE(std::equal(written.begin(), written.end(), reinterpret_cast<const std::byte*>(picture.data())));
 }
 
+TEST(CarveEngine, KeptBytesAreExactlyWhatWasWrittenForEveryFile) {
+  // A JPEG across the first block end, ended by a PNG header; two records
+  // that both hit one sector; a file that runs to its maximum size; and a
+  // picture cut where its structure ends.
+  std::vector<std::uint8_t> picture = {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x04, 0x00, 0x00};
+  const std::vector<std::uint8_t> scan = {0xFF, 0xDA, 0x00, 0x02, 0x55, 0xFF, 0xD9};
+  picture.insert(picture.end(), scan.begin(), scan.end());
+  Disk disk(3 * kBlock);
+  disk.put(500, kJpg);
+  disk.put(700, kPng);
+  disk.put(900, picture);
+  disk.put(1000, {0x47, 0x49, 0x46});
+  const auto records = listOf({signatureRecord(".JPG", kJpg, 1'000'000), signatureRecord(".PNG", kPng, 3000),
+                               signatureRecord(".JPG", kExif, 1'000'000), signatureRecord(".GIF", {0x47, 0x49, 0x46}, 4000),
+                               signatureRecord(".GF2", {0x47, 0x49, 0x46}, 4000)});
+  for (const bool trim : {false, true}) {
+    SCOPED_TRACE(trim ? "trimmed" : "as found");
+    test::TempDir dest;
+    CarveSettings settings = photoSearchSettings();
+    settings.keepBytes = true;
+    settings.trim = trim;
+    const auto run = carve(disk, records, dest, UINT64_MAX, settings);
+    ASSERT_EQ(run.files.size(), 5u);
+    for (const auto& file : run.files) {
+      SCOPED_TRACE(file.name);
+      ASSERT_NE(file.bytes, nullptr);
+      EXPECT_EQ(file.bytes->size(), file.length);
+      EXPECT_EQ(*file.bytes, contentOf(file.savedPath));
+    }
+    EXPECT_EQ(run.files[0].length, 200 * kSectorSize);  // to the PNG header, across the block end
+    if (trim) {
+      EXPECT_EQ(run.files[2].length, picture.size());
+    }
+  }
+  test::TempDir dest;
+  const auto plain = carve(disk, records, dest);
+  for (const auto& file : plain.files) EXPECT_EQ(file.bytes, nullptr) << file.name;
+}
+
 TEST(CarveEngine, AGoneDeviceAsksAndCancelFinishesWhatWasPending) {
   // Reads fail from the second block on and the medium is not there any more.
   class Pulled final : public storage::SectorSource {
