@@ -37,7 +37,7 @@ FeedCounts CRawSearch::feedCounts() const {
   return m_queue ? m_queue->counts() : FeedCounts{};
 }
 
-bool CRawSearch::thumbnailsRunning() const { return m_decoder && m_decoder->running(); }
+bool CRawSearch::thumbnailsRunning() const { return m_decoder && m_decoder->busy(); }
 
 QString CRawSearch::passLineText(signature::CarvePass pass) const {
   return pass == signature::CarvePass::General ? carve_texts::kPhotoGeneralPassLine
@@ -123,8 +123,10 @@ void CRawSearch::stopScanNow() {
 
 void CRawSearch::stopThumbnails() {
   if (m_queue) m_queue->discard();
+  // What the old run had not delivered goes with it, so that the worker
+  // is free for the next run at once.
   if (m_decoder) {
-    m_decoder->requestStop();
+    m_decoder->abandon();
     m_decoder->waitUntilEnded();
   }
 }
