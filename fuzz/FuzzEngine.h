@@ -50,12 +50,9 @@ class Rows final : public results::ListingSink {
   std::vector<results::ContentRow> rows;
 };
 
-// Runs the engine, lists every folder reachable from Root (each once) and
-// writes every file listed.
-inline void exercise(basic::BasicSearch& search) {
-  ScanContext context;
-  basic::ScanProgress quiet;
-  (void)search.run(context, quiet);
+// Lists every folder reachable from Root (each once) and writes every file
+// listed.
+inline void walk(basic::BasicSearch& search) {
   results::NodeId root = results::kNoNode;
   search.readTree([&root](const results::ResultTree& tree) { root = tree.firstItem(); });
   if (root == results::kNoNode) return;
@@ -79,6 +76,14 @@ inline void exercise(basic::BasicSearch& search) {
       (void)search.writeContent(row, out, {});
     }
   }
+}
+
+// Runs the engine, then walks its result.
+inline void exercise(basic::BasicSearch& search) {
+  ScanContext context;
+  basic::ScanProgress quiet;
+  (void)search.run(context, quiet);
+  walk(search);
 }
 
 // The engine of `kind` over `disk`, each thread with its own copy.
