@@ -41,6 +41,7 @@ void captureTree(const results::ResultTree& tree, bool deep, RecoveryLog& log, L
     }
     log.items.push_back(std::move(item));
     extension.folderVolumes.push_back(volume);
+    extension.folderOrder.push_back(node.record.value_or(0));
   }
   log.folderCount = tree.folders().size();
 }

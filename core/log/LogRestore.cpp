@@ -165,22 +165,61 @@ basic::NtfsGeometry ntfsGeometry(const RecoveryLog& log) {
   return geometry;
 }
 
+// Each item's parent item, from the depths alone: an item goes under the
+// item its depth names counted from the item before it. Deeper than one
+// below that item: its child all the same; a depth of 0 after Root (a
+// second top-level item) goes under Root, where every folder is.
+std::vector<std::size_t> parentItems(const RecoveryLog& log) {
+  std::vector<std::size_t> parents(log.items.size(), 0);
+  std::vector<std::size_t> path{0};  // path[d]: the item at depth d on the way down to the last item
+  for (std::size_t i = 1; i < log.items.size(); ++i) {
+    const std::size_t level = std::max<std::size_t>(std::min<std::size_t>(log.items[i].depth, path.size()), 1);
+    parents[i] = path[level - 1];
+    path.resize(level);
+    path.push_back(i);
+  }
+  return parents;
+}
+
+// The items after Root in the order their folders were first inserted
+// (the order listings show subfolders in), when the log says so and that
+// order puts every parent before its children; else in pre-order.
+std::vector<std::size_t> insertionOrder(const RecoveryLog& log, const std::vector<std::size_t>& parents) {
+  const std::size_t n = log.items.size();
+  std::vector<std::size_t> preorder;
+  for (std::size_t i = 1; i < n; ++i) preorder.push_back(i);
+  if (!log.extension || log.extension->folderOrder.size() != n || n < 2) return preorder;
+  constexpr std::size_t kFree = SIZE_MAX;
+  std::vector<std::size_t> byRank(n - 1, kFree);
+  for (std::size_t i = 1; i < n; ++i) {
+    const std::uint64_t rank = log.extension->folderOrder[i];
+    if (rank >= n - 1 || byRank[rank] != kFree) return preorder;
+    byRank[rank] = i;
+  }
+  std::vector<bool> inserted(n, false);
+  inserted[0] = true;
+  for (const std::size_t i : byRank) {
+    if (!inserted[parents[i]]) return preorder;
+    inserted[i] = true;
+  }
+  return byRank;
+}
+
 }  // namespace
 
 results::ResultTree rebuildTree(const RecoveryLog& log) {
+  const std::size_t n = log.items.size();
+  const auto parents = parentItems(log);
+  const auto order = insertionOrder(log, parents);
   results::ResultTree tree;
   tree.setLoadingLog(true);
-  const results::NodeId root = tree.ensureRoot();
   const auto bases = fileSystemBases(log);
-  // path[i]: the item at depth i on the way down to the item inserted last.
-  std::vector<results::NodeId> path{root};
-  for (std::size_t i = 1; i < log.items.size(); ++i) {
+  std::vector<results::NodeId> nodes(std::max<std::size_t>(n, 1), results::kNoNode);
+  nodes[0] = tree.ensureRoot();
+  for (const std::size_t i : order) {
     const LogTreeItem& item = log.items[i];
-    // Deeper than one below the last item: its child all the same; a depth
-    // of 0 (a second top-level item) goes under Root, where every folder is.
-    const std::size_t level = std::max<std::size_t>(std::min<std::size_t>(item.depth, path.size()), 1);
     results::FolderInsert insert;
-    insert.parent = path[level - 1];
+    insert.parent = nodes[parents[i]];
     insert.name = item.folder ? item.name : item.text;
     insert.selfId = item.selfId;
     insert.parentId = item.parentId;
@@ -189,11 +228,15 @@ results::ResultTree rebuildTree(const RecoveryLog& log) {
     insert.deleted = item.deleted != 0;
     insert.cluster0Start = item.cluster0Start;
     insert.volume = static_cast<results::VolumeIndex>(std::min<std::uint32_t>(volumeOfItem(log, i, bases), UINT16_MAX));
-    const results::NodeId node = tree.insertFolder(insert);
-    path.resize(level);
-    path.push_back(node);
+    nodes[i] = tree.insertFolder(insert);
   }
   tree.setLoadingLog(false);
+  // The display order is the log's: its items are in pre-order.
+  std::vector<std::vector<results::NodeId>> children(nodes.size());
+  for (std::size_t i = 1; i < n; ++i) children[parents[i]].push_back(nodes[i]);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (children[i].size() > 1) tree.reorderChildren(nodes[i], std::move(children[i]));
+  }
   return tree;
 }
 

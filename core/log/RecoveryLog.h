@@ -122,6 +122,9 @@ struct LogExtension {
   };
   std::vector<FatVolume> fatVolumes;                    // by volume index
   std::vector<std::uint32_t> folderVolumes;             // per tree item, in pre-order
+  // Per tree item, in pre-order: its place in the order folders were
+  // inserted (the order listings show subfolders in); Root's is ignored.
+  std::vector<std::uint64_t> folderOrder;
   std::vector<ExtraClusters> extraClusters;
   std::vector<std::vector<std::uint64_t>> orphanFragments;  // sectors, per volume
   std::uint64_t ntfsEndSector = 0;

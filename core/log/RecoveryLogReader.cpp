@@ -176,6 +176,7 @@ class SectionReader {
       e.fatVolumes.push_back(v);
     }
     for (auto n = count("folder volumes", 4); n > 0; --n) e.folderVolumes.push_back(i32("folder volume"));
+    for (auto n = count("folder order", 8); n > 0; --n) e.folderOrder.push_back(i64("folder order"));
     for (auto n = count("extra clusters", 20); n > 0; --n) {
       LogExtension::ExtraClusters x;
       x.volume = i32("extra clusters volume");

@@ -118,6 +118,8 @@ void writeExtension(LogWriter& out, const LogExtension& e) {
   }
   out.i64(e.folderVolumes.size());
   for (const auto v : e.folderVolumes) out.i32(v);
+  out.i64(e.folderOrder.size());
+  for (const auto v : e.folderOrder) out.i64(v);
   out.i64(e.extraClusters.size());
   for (const auto& x : e.extraClusters) {
     out.i32(x.volume);
