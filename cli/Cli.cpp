@@ -75,7 +75,9 @@ constexpr std::array kCommands{
     CommandSpec{"log",
                 "  log show FILE          load a recovery log (its drive must be attached) and print the\n"
                 "                         result as the scan that saved it printed it\n"
-                "  log info FILE          the log's header and search parameters, one name<TAB>value line each\n",
+                "  log info FILE          the log's header and search parameters, one name<TAB>value line each\n"
+                "  log save FILE DEST [PATH]... [--on-exists overwrite|skip|rename]\n"
+                "                         load the log, then write what save would below DEST\n",
                 commandLog},
 };
 

@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "BasicListing.h"
+#include "DestinationMessages.h"
+#include "SaveCommand.h"
 #include "Cli.h"
 #include "Commands.h"
 #include "common/Text.h"
@@ -14,6 +16,7 @@
 #include "log/LogResult.h"
 #include "log/LogTexts.h"
 #include "partitions/DrivePartitionTable.h"
+#include "platform/SaveDestination.h"
 
 namespace dravel::cli {
 
@@ -80,7 +83,7 @@ std::vector<std::byte> logBytes(const std::string& file) {
   throw Failure{file + ": not loaded"};
 }
 
-int logShow(Session& s, const std::string& file, std::ostream& out, std::ostream& err) {
+std::unique_ptr<basic::BasicSearch> loadForCommand(Session& s, const std::string& file, std::ostream& err) {
   const auto bytes = logBytes(file);
   const ByteView view(std::span(bytes.data(), bytes.size()));
   log::LoadInput input;
@@ -91,11 +94,40 @@ int logShow(Session& s, const std::string& file, std::ostream& out, std::ostream
   input.logicalDescriptors = s.state.logicalDescriptors;
   input.oemCodePage = s.oemCodePage;
   YesAnswers answers(err);
-  const auto outcome = log::loadLogBytes(view, input, answers);
+  auto outcome = log::loadLogBytes(view, input, answers);
   if (!outcome.ok) loadFailed(file, outcome);
-  printFileSystems(*outcome.loaded.search, out);
-  printBasicResult(*outcome.loaded.search, out);
+  return std::move(outcome.loaded.search);
+}
+
+int logShow(Session& s, const std::string& file, std::ostream& out, std::ostream& err) {
+  const auto search = loadForCommand(s, file, err);
+  printFileSystems(*search, out);
+  printBasicResult(*search, out);
   return kExitOk;
+}
+
+// As save does after its scan: the items at `paths` (none: everything).
+int logSave(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+  auto onExists = results::ExistsChoice::Skip;
+  if (const auto word = takeOption(args, "--on-exists")) {
+    const auto choice = parseOnExists(*word);
+    if (!choice) throw UsageError{"--on-exists takes overwrite, skip or rename"};
+    onExists = *choice;
+  }
+  if (args.size() < 3) throw UsageError{"log save takes FILE DEST [PATH]..."};
+  const std::filesystem::path destination = args[2];
+  const std::vector<std::string> paths(args.begin() + 3, args.end());
+  const auto search = loadForCommand(s, args[1], err);
+  switch (platform::checkDestination(destination, search->sourceDevicePath())) {
+    case platform::DestinationProblem::Invalid: throw Failure{kInvalidDestinationMessage};
+    case platform::DestinationProblem::OnSourceDrive: throw Failure{kSameDriveMessage};
+    case platform::DestinationProblem::None: break;
+  }
+  try {
+    return saveItems(*search, destination, paths, onExists, out, err);
+  } catch (const std::invalid_argument& e) {
+    throw Failure{std::string("no recovered file or folder at '") + e.what() + "'; nothing was saved"};
+  }
 }
 
 void printGeometry(std::ostream& out, const char* prefix, const log::LogGeometry& g) {
@@ -190,10 +222,11 @@ void saveScanLog(const Session& s, const std::string& file, const partitions::Se
 }
 
 int commandLog(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 2) throw UsageError{"log takes show FILE or info FILE"};
+  if (!args.empty() && args[0] == "save") return logSave(s, std::move(args), out, err);
+  if (args.size() != 2) throw UsageError{"log takes show FILE, info FILE or save FILE DEST [PATH]..."};
   if (args[0] == "show") return logShow(s, args[1], out, err);
   if (args[0] == "info") return logInfo(args[1], out);
-  throw UsageError{"log takes show FILE or info FILE"};
+  throw UsageError{"log takes show FILE, info FILE or save FILE DEST [PATH]..."};
 }
 
 }  // namespace dravel::cli
