@@ -9,6 +9,8 @@
 #include "CNoDevice.h"
 #include "FrameTexts.h"
 #include "SearchFrame.h"
+
+#include "LogWindowFlow.h"
 #include "WaitWindow.h"
 #include "controls/CTreeClass.h"
 #include "controls/MessageService.h"
@@ -76,6 +78,11 @@ void SearchFrame::applyFill(std::shared_ptr<DriveListingResult> listing) {
     if (!runNoDeviceStep()) return;
   }
   emit driveTreeFilled();
+  // A log waiting for the drives: it is loaded instead of searching them.
+  if (!m_log->openPath.isEmpty()) {
+    startLogLoad(std::exchange(m_log->openPath, {}));
+    return;
+  }
   searchAfterFill();
 }
 

@@ -15,31 +15,11 @@
 #include "log/LogLoad.h"
 #include "log/LogResult.h"
 #include "log/LogTexts.h"
-#include "partitions/DrivePartitionTable.h"
 #include "platform/SaveDestination.h"
 
 namespace dravel::cli {
 
 namespace {
-
-// The descriptor the drive listing has for the disk, as a load looks it up.
-std::string diskDescriptor(const Session& s, const partitions::SelectionRecord& record) {
-  const std::string suffix = "||" + std::to_string(record.diskIndex);
-  for (const auto& d : s.state.physicalDescriptors) {
-    if (d.size() >= suffix.size() && d.compare(d.size() - suffix.size(), suffix.size(), suffix) == 0) return d;
-  }
-  return record.currentDiskDescriptor;
-}
-
-std::vector<log::TableCells> drivePartitionCells(const Session& s, const partitions::SelectionRecord& record) {
-  std::vector<log::TableCells> cells;
-  const std::string drive = "Disk" + std::to_string(record.diskIndex);
-  for (const auto& row : partitions::drivePartitionRows(s.table, drive, record.diskIndex, record.diskTotalSectors)) {
-    cells.push_back({row.drive, std::to_string(row.part), std::to_string(row.startSector),
-                     std::to_string(row.endSector), std::to_string(row.cluster0), std::to_string(row.driveEndSector)});
-  }
-  return cells;
-}
 
 // The command line answers every question of a load with yes, and says so.
 class YesAnswers final : public log::LoadQuestions {
@@ -198,23 +178,7 @@ int logInfo(const std::string& file, std::ostream& out) {
 
 void saveScanLog(const Session& s, const std::string& file, const partitions::SelectionRecord& record,
                  log::LogMode mode, basic::BasicSearch& search) {
-  log::LogSubject subject;
-  subject.driveKind = record.driveKind;
-  subject.diskModel = record.currentDiskModel;
-  subject.mode = mode;
-  // The scan read the drive's area on its disk: the disk is what a load
-  // must find again.
-  subject.identity.form = log::DriveIdentity::Form::Physical;
-  subject.identity.tag = "PHY";
-  subject.identity.diskDescriptor = diskDescriptor(s, record);
-  subject.identity.diskNumber = record.diskIndex;
-  subject.diskNumber = record.diskIndex;
-  subject.fileSystemName = std::string(fileSystemName(search.input().fileSystem));
-  subject.firstSector = search.input().firstSector;
-  subject.endSector = search.input().endSector;
-  subject.partitionFirstSector = record.firstSector;
-  subject.diskTotalSectors = record.diskTotalSectors;
-  if (mode == log::LogMode::Deep) subject.drivePartitions = drivePartitionCells(s, record);
+  const auto subject = log::subjectFor(record, mode, search, s.state.physicalDescriptors, s.table);
   const std::string bytes = log::writeRecoveryLog(log::captureLog(subject, search));
   if (const int error = log::writeLogFile(file, bytes); error != 0) {
     throw Failure{file + ": the log could not be written: " + std::strerror(error)};

@@ -52,7 +52,19 @@ struct LoadOutcome {
   LoadedLog loaded;         // ok; Damaged: what was read before the damage
 };
 
+// The whole load at once (the command line).
 [[nodiscard]] LoadOutcome loadLog(const LoadInput& input, LoadQuestions& questions);
 [[nodiscard]] LoadOutcome loadLogBytes(ByteView bytes, const LoadInput& input, LoadQuestions& questions);
+
+// The same in three steps, for a window that reads and rebuilds on a worker
+// and asks its questions in between on its own thread:
+// 1. the log read whole (any thread): readRecoveryLog;
+// 2. the marker, the mode and the drive, asking `questions` (the caller's
+//    thread): the drive, or the outcome that ends the load;
+[[nodiscard]] Expected<DriveMatch, LoadOutcome> checkLoad(const LogRead& read, const LoadInput& input,
+                                                          LoadQuestions& questions);
+// 3. the result over the drive found (any thread); Damaged when the log
+//    broke off, with the result of what came before.
+[[nodiscard]] LoadOutcome restoreLoad(LogRead read, const DriveMatch& drive, const LoadInput& input);
 
 }  // namespace dravel::log

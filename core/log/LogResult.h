@@ -13,6 +13,8 @@
 #include "RecoveryLog.h"
 #include "basic/BasicSearch.h"
 #include "common/Expected.h"
+#include "partitions/DiskTable.h"
+#include "partitions/PartitionRecord.h"
 
 namespace dravel::log {
 
@@ -31,7 +33,17 @@ struct LogSubject {
   std::vector<TableCells> drivePartitions;  // Deep: the drive partition table's rows
 };
 
-// The log of `search`'s result, after its scan (and any listings) ended.
+// What a log says of a scan of `record`'s drive: the disk it was read
+// from (a volume is scanned over its area on its disk, so the disk is what
+// a load must find again), named as `physicalDescriptors` (the listing's)
+// name it; a Deep log also keeps the disk's partitions from `table`.
+[[nodiscard]] LogSubject subjectFor(const partitions::SelectionRecord& record, LogMode mode,
+                                    const basic::BasicSearch& search,
+                                    const std::vector<std::string>& physicalDescriptors,
+                                    const partitions::DiskTable& table);
+
+// The log of `search`'s result, after its scan ended, while no listing
+// runs (the file rows a listing completes are read without its lock).
 [[nodiscard]] RecoveryLog captureLog(const LogSubject& subject, basic::BasicSearch& search);
 
 // Rebuilds the result tree from the items alone: each item goes under the
