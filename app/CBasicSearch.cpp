@@ -2,8 +2,10 @@
 
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 #include "CMsgStand.h"
+#include "CodePageChoice.h"
 #include "FrameTexts.h"
 #include "ResultBrowser.h"
 #include "ResultCommands.h"
@@ -35,7 +37,9 @@ CBasicSearch::CBasicSearch(QWidget* parent)
       m_commands(std::make_unique<ResultCommands>(
           *this, *m_view, *m_browser, [this] { return std::shared_ptr<results::RecoveredResult>(m_engine); })),
       m_scanWorker(std::make_unique<ScanWorker>()),
-      m_progress(new ScanProgressPanel(*this)) {
+      m_progress(new ScanProgressPanel(*this)),
+      m_codePage(new CodePageChoice(this)) {
+  extraArea()->addWidget(m_codePage);
   connect(m_scanWorker.get(), &ScanWorker::stageChanged, m_progress, &ScanProgressPanel::stage);
   connect(m_scanWorker.get(), &ScanWorker::totalChanged, m_progress, &ScanProgressPanel::total);
   connect(m_scanWorker.get(), &ScanWorker::positionChanged, m_progress, &ScanProgressPanel::position);
@@ -69,7 +73,7 @@ void CBasicSearch::startFromSelection() {
 bool CBasicSearch::startRun(const partitions::ScanStart& start) {
   const auto& record = start.record;
   const auto kind = parseFileSystemName(record.fileSystemName).value_or(FileSystemKind::Unknown);
-  const basic::ScanInput input{record.devicePath, kind, record.firstSector, record.endSector};
+  const basic::ScanInput input{record.devicePath, kind, record.firstSector, record.endSector, m_codePage->codePage()};
   std::shared_ptr<basic::BasicSearch> engine = makeEngine(input);
   if (!engine) {
     CMsgStand(this).exec();

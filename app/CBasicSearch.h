@@ -10,6 +10,7 @@
 
 namespace dravel::app {
 
+class CodePageChoice;
 class ResultBrowser;
 class ResultCommands;
 class ResultTreeView;
@@ -36,6 +37,7 @@ class CBasicSearch : public SearchFrame {
   [[nodiscard]] ResultBrowser& resultBrowser() const { return *m_browser; }
   [[nodiscard]] ResultCommands& resultCommands() const { return *m_commands; }
   [[nodiscard]] ScanProgressPanel& scanProgress() const { return *m_progress; }
+  [[nodiscard]] CodePageChoice* codePageChoice() const { return m_codePage; }
   // Set when the last scan ended with Root and at most an empty orphan folder.
   [[nodiscard]] bool nothingFound() const { return m_nothingFound; }
 
@@ -57,6 +59,7 @@ class CBasicSearch : public SearchFrame {
   std::unique_ptr<ResultCommands> m_commands;
   std::unique_ptr<ScanWorker> m_scanWorker;
   ScanProgressPanel* m_progress = nullptr;
+  CodePageChoice* m_codePage = nullptr;
   std::shared_ptr<basic::BasicSearch> m_engine;
   [[nodiscard]] QString outcomeMessage() const;
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <stop_token>
 
+#include "CodePageChoice.h"
 #include "FrameTexts.h"
 #include "PostedScanProgress.h"
 #include "ResultBrowser.h"
@@ -59,7 +60,9 @@ CDeepSearch::CDeepSearch(QWidget* parent)
   fsRow->addStretch(1);
   m_range = new controls::SectorRangeControl(this);
   m_range->setObjectName(QStringLiteral("sectorRange"));
+  m_codePage = new CodePageChoice(this);
   extraArea()->addLayout(fsRow);
+  extraArea()->addWidget(m_codePage);
   extraArea()->addWidget(m_range);
 
   // Shown by the run while it builds the trees of what it found, and while a log loads.
@@ -184,7 +187,7 @@ void CDeepSearch::startDeepRun(const partitions::DeepScanStart& start) {
   const auto& record = start.start.record;
   deep::DeepInput input;
   input.scan = {record.devicePath, parseFileSystemName(record.fileSystemName).value_or(FileSystemKind::Unknown),
-                record.firstSector, record.endSector};
+                record.firstSector, record.endSector, m_codePage->codePage()};
   input.fallbackBase = start.ntfsFallbackBase;
   std::shared_ptr<basic::BasicSearch> engine = makeEngine(input);
   if (!engine) return;

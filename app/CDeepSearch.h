@@ -24,6 +24,7 @@ class SectorRangeControl;
 
 namespace dravel::app {
 
+class CodePageChoice;
 class ResultBrowser;
 class ResultCommands;
 class ResultTreeView;
@@ -52,6 +53,7 @@ class CDeepSearch : public SearchFrame {
   static void setEngineFactory(EngineFactory factory);
 
   [[nodiscard]] QComboBox* fileSystemChoice() const { return m_fileSystem; }
+  [[nodiscard]] CodePageChoice* codePageChoice() const { return m_codePage; }
   [[nodiscard]] controls::SectorRangeControl* rangeControl() const { return m_range; }
   [[nodiscard]] const std::optional<partitions::DeepScanStart>& lastDeepStart() const { return m_lastDeepStart; }
   [[nodiscard]] ResultTreeView& resultView() const { return *m_view; }
@@ -90,6 +92,7 @@ class CDeepSearch : public SearchFrame {
   void scanEnded(const DeepRunEnd& end);
 
   QComboBox* m_fileSystem = nullptr;
+  CodePageChoice* m_codePage = nullptr;
   controls::SectorRangeControl* m_range = nullptr;
   QLabel* m_loadingTree = nullptr;
   QProgressBar* m_loadingTreeBar = nullptr;

@@ -176,6 +176,7 @@ class SearchFrame : public QDialog {
   // whole-disk confirmation when `confirmWholeDisk`; nullopt when the user
   // went back or a message was shown.
   [[nodiscard]] std::optional<partitions::ScanStart> takeSelection(bool confirmWholeDisk, bool requireSupported);
+  void takeDriveItem(const QTreeWidgetItem* item, DriveItemKind kind, partitions::ScanStartInput& input) const;
   void setLastScanStart(partitions::ScanStart start) { m_lastScanStart = std::move(start); }
   [[nodiscard]] QString selectionDriveKind() const { return m_driveKind; }
   [[nodiscard]] int selectedDiskNumber() const { return m_selectedDisk; }

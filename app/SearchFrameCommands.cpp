@@ -40,6 +40,26 @@ void SearchFrame::next() {
 
 void SearchFrame::startFromSelection() {}
 
+// The drive records behind the selected item, as the scan start takes them.
+void SearchFrame::takeDriveItem(const QTreeWidgetItem* item, DriveItemKind kind,
+                                partitions::ScanStartInput& input) const {
+  const auto* listing = m_driveView.listing();
+  if (kind == DriveItemKind::Partition) {
+    const auto* entry = m_driveView.partitionEntry(item, &input.diskNumber);
+    const auto* disk = listing != nullptr ? listing->table.disk(input.diskNumber) : nullptr;
+    if (entry == nullptr || disk == nullptr) return;
+    input.partitionFirst = entry->firstSector;
+    input.partitionEnd = entry->endSector;
+    if (entry->index >= 0 && entry->index < partitions::kNamedPartitions)
+      input.fileSystemName = disk->fileSystemNames[static_cast<std::size_t>(entry->index)];
+  } else if (kind == DriveItemKind::Disk) {
+    input.diskNumber = m_selectedDisk;
+    const auto* disk = listing != nullptr ? listing->table.disk(m_selectedDisk) : nullptr;
+    for (int i = 0; disk != nullptr && i < disk->partitionCount; ++i)
+      input.diskFileSystems.push_back(disk->fileSystemNames[static_cast<std::size_t>(i)]);
+  }
+}
+
 std::optional<partitions::ScanStart> SearchFrame::takeSelection(bool confirmWholeDisk, bool requireSupported) {
   auto* item = m_driveTree->currentItem();
   const auto kind = m_driveView.kindOf(item);
@@ -47,10 +67,7 @@ std::optional<partitions::ScanStart> SearchFrame::takeSelection(bool confirmWhol
     return std::nullopt;
   partitions::ScanStartInput input;
   input.driveKind = m_driveKind.toStdString();
-  input.panel = panelRows();
-  input.selectedDiskNumber = m_selectedDisk;
-  for (int i = 0; kind == DriveItemKind::Disk && i < item->childCount(); ++i)
-    input.diskPartitionItems.push_back(item->child(i)->text(0).toStdString());
+  takeDriveItem(item, kind, input);
   if (const auto* volume = m_driveView.volumeRecord(item)) input.volume = *volume;
   if (const auto* listing = m_driveView.listing()) input.listing = &listing->state;
   input.mode = m_mode;

@@ -46,7 +46,6 @@ partitions::ScanStart scanStartFor(Session& s, const std::vector<std::string>& a
       if (v.letterColon != letterColon) continue;
       input.driveKind = std::string(partitions::drive_kind::kLogical);
       input.volume = v;
-      input.panel = storage::logicalDrivePanel(v);
     }
     if (!input.volume) throw Failure{"drive " + letterColon + " is not listed (no such removable drive)"};
     what = "drive " + letterColon;
@@ -56,9 +55,10 @@ partitions::ScanStart scanStartFor(Session& s, const std::vector<std::string>& a
     std::string fsName;
     const auto& entry = partitionOf(s, disk, partition, fsName);
     input.driveKind = std::string(partitions::drive_kind::kPartition);
-    input.selectedDiskNumber = disk;
-    input.panel = storage::partitionPanel(partitions::partitionItemText(partition - 1, fsName), partition - 1, disk,
-                                          s.modeName, entry.firstSector, entry.endSector);
+    input.diskNumber = disk;
+    input.partitionFirst = entry.firstSector;
+    input.partitionEnd = entry.endSector;
+    input.fileSystemName = fsName;
     what = strprintf("disk %d partition %d", disk, partition);
   } else {
     throw UsageError{"expected a disk and a partition number, or --volume LETTER"};

@@ -23,15 +23,9 @@ constexpr std::size_t kMaxFileSystems = 256;
 constexpr std::size_t kMaxEntrySectors = 4'000'000;
 
 fat::DirectoryHit hitOf(const LostDirectory& d, const fat::FatVolume& volume) {
-  fat::DirectoryHit hit;
-  hit.sector = d.sector;
-  hit.self = d.self;
+  fat::DirectoryHit hit = d;
   // A FAT32 ".." may name the root by its cluster rather than by 0.
-  hit.parent = volume.fat32 && d.parent == volume.rootCluster() ? 0 : d.parent;
-  hit.date = d.date;
-  hit.time = d.time;
-  hit.size = d.size;
-  hit.attributes = d.attributes;
+  if (volume.fat32 && d.parent == volume.rootCluster()) hit.parent = 0;
   return hit;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/FileSystemKind.h"
+#include "fat/DirectoryClusters.h"
 
 namespace dravel::deep {
 
@@ -38,14 +39,9 @@ inline constexpr std::uint32_t kNoFileSystem = std::numeric_limits<std::uint32_t
 
 // The first sector of a directory cluster: a sector that begins with "."
 // and ".." entries.
-struct LostDirectory {
-  std::uint64_t sector = 0;
-  std::uint32_t self = 0;    // the "." entry's cluster (both words)
-  std::uint32_t parent = 0;  // the ".." entry's cluster; 0 names the root
-  std::uint16_t date = 0;    // the "." entry's write date and time
-  std::uint16_t time = 0;
-  std::uint32_t size = 0;    // the "." entry's size field and attribute byte
-  std::uint8_t attributes = 0;
+// A directory cluster found by its "." and ".." entries (both words of
+// their clusters: the type is not known yet).
+struct LostDirectory : fat::DirectoryHit {
   std::uint32_t fileSystem = kUndecided;  // index into the found file systems, or kNoFileSystem
   std::uint64_t cluster0Start = 0;        // the found file system's, once assigned
 };

@@ -53,18 +53,10 @@ std::optional<FatBootRow> fatBootRowAt(ByteView sector, std::uint64_t sectorNumb
 }
 
 std::optional<LostDirectory> lostDirectoryAt(ByteView sector, std::uint64_t sectorNumber) {
-  if (!fat::beginsWithDotEntries(sector)) return std::nullopt;
-  const auto dot = fat::decodeEntry(*sector.sub(0, fat::kEntrySize), true);
-  const auto dotDot = fat::decodeEntry(*sector.sub(fat::kEntrySize, fat::kEntrySize), true);
-  if (!dot || !dotDot || dot->firstCluster < 2) return std::nullopt;
+  const auto hit = fat::directoryClusterAt(sector, sectorNumber, true);
+  if (!hit || hit->self < 2) return std::nullopt;
   LostDirectory row;
-  row.sector = sectorNumber;
-  row.self = dot->firstCluster;
-  row.parent = dotDot->firstCluster;
-  row.date = dot->date;
-  row.time = dot->time;
-  row.size = dot->size;
-  row.attributes = dot->attributes;
+  static_cast<fat::DirectoryHit&>(row) = *hit;
   return row;
 }
 

@@ -10,6 +10,7 @@ std::optional<DirectoryHit> directoryClusterAt(ByteView sector, std::uint64_t se
   if (!beginsWithDotEntries(sector)) return std::nullopt;
   const auto dot = decodeEntry(*sector.sub(0, kEntrySize), fat32);
   const auto dotDot = decodeEntry(*sector.sub(kEntrySize, kEntrySize), fat32);
+  if (!dot || !dotDot) return std::nullopt;
   DirectoryHit hit;
   hit.sector = sectorNumber;
   hit.self = dot->firstCluster;

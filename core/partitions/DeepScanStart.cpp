@@ -6,13 +6,6 @@ namespace dravel::partitions {
 
 namespace {
 
-const storage::PhysicalDriveRecord* listedDisk(const storage::EnumerationState* listing, int number) {
-  if (listing == nullptr || number < 0) return nullptr;
-  const auto found = std::find_if(listing->disks.begin(), listing->disks.end(),
-                                  [number](const auto& disk) { return disk.diskNumber == number; });
-  return found != listing->disks.end() ? &*found : nullptr;
-}
-
 std::string_view kindText(DeepDriveKind kind) {
   switch (kind) {
     case DeepDriveKind::HardDisk: return drive_kind::kHardDisk;

@@ -8,23 +8,8 @@
 namespace dravel::partitions {
 namespace {
 
-const storage::PhysicalDriveRecord* listedDisk(const storage::EnumerationState* listing, int number) {
-  if (listing == nullptr || number < 0) return nullptr;
-  const auto found = std::find_if(listing->disks.begin(), listing->disks.end(),
-                                  [number](const auto& disk) { return disk.diskNumber == number; });
-  return found != listing->disks.end() ? &*found : nullptr;
-}
-
-// "Partition - 1 ( FAT32 )" → "FAT32"
-std::string nameInParentheses(std::string_view itemText) {
-  const auto open = itemText.find('(');
-  const auto close = itemText.rfind(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close <= open) return {};
-  return normaliseFileSystemName(itemText.substr(open + 1, close - open - 1));
-}
-
 std::string wholeDiskFileSystem(const ScanStartInput& input, std::uint64_t end) {
-  if (input.diskPartitionItems.size() == 1) return nameInParentheses(input.diskPartitionItems.front());
+  if (input.diskFileSystems.size() == 1) return normaliseFileSystemName(input.diskFileSystems.front());
   if (!trim(input.treeFileSystemName).empty()) return normaliseFileSystemName(input.treeFileSystemName);
   return guessFileSystemBySize(kWholeDiskFirstSector, end);
 }
@@ -40,6 +25,13 @@ void takeCurrentDisk(SelectionRecord& record, const storage::PhysicalDriveRecord
 
 }  // namespace
 
+const storage::PhysicalDriveRecord* listedDisk(const storage::EnumerationState* listing, int number) {
+  if (listing == nullptr || number < 0) return nullptr;
+  const auto found = std::find_if(listing->disks.begin(), listing->disks.end(),
+                                  [number](const auto& disk) { return disk.diskNumber == number; });
+  return found != listing->disks.end() ? &*found : nullptr;
+}
+
 std::string panelValue(const std::vector<storage::InfoRow>& panel, std::size_t row) {
   return row < panel.size() ? trim(panel[row].value) : std::string();
 }
@@ -52,34 +44,32 @@ Expected<ScanStart, ScanStartRefusal> selectionAtScanStart(const ScanStartInput&
   ScanStart start;
   auto& record = start.record;
   record.driveKind = input.driveKind;
-  record.fileSystemName = normaliseFileSystemName(panelValue(input.panel, panel_row::kPartitionType));
-
   int diskNumber = -1;
   const std::string_view kind = input.driveKind;
   if (kind == drive_kind::kLogical) {
     if (!input.volume) return Unexpected{ScanStartRefusal::DeviceGone};
     diskNumber = input.volume->diskNumber;
+    record.fileSystemName = normaliseFileSystemName(input.volume->fileSystemName);
     record.logicalDevicePath = input.volume->devicePath();
     record.firstSector = input.volume->diskFirstSector;
     record.endSector = input.volume->diskEndSector;
     record.dynamicDisk = input.volume->dynamicDisk;
     if (record.dynamicDisk) start.startNote = std::string(kDynamicDiskNote);
   } else if (kind == drive_kind::kHardDisk) {
-    diskNumber = input.selectedDiskNumber;
+    diskNumber = input.diskNumber;
     record.firstSector = kWholeDiskFirstSector;
-    record.endSector = panelNumber(input.panel, panel_row::kDiskSectors);
   } else {
-    const auto number = parseUnsigned(panelValue(input.panel, panel_row::kDiskNumber));
-    diskNumber = number && *number < 1000 ? static_cast<int>(*number) : -1;
-    record.firstSector = panelNumber(input.panel, panel_row::kPartitionStart);
-    record.endSector = panelNumber(input.panel, panel_row::kPartitionEnd);
+    diskNumber = input.diskNumber;
+    record.fileSystemName = normaliseFileSystemName(input.fileSystemName);
+    record.firstSector = input.partitionFirst;
+    record.endSector = input.partitionEnd;
   }
 
   const auto* disk = listedDisk(input.listing, diskNumber);
   if (disk == nullptr) return Unexpected{ScanStartRefusal::DeviceGone};
   takeCurrentDisk(record, *disk);
   if (kind == drive_kind::kHardDisk) {
-    record.endSector = std::max(record.endSector, disk->mediumEndSector());
+    record.endSector = std::max(disk->totalSectors, disk->mediumEndSector());
     record.fileSystemName = wholeDiskFileSystem(input, record.endSector);
   }
   // Nothing past the medium's last sector can be read.

@@ -39,11 +39,15 @@ inline constexpr std::string_view kBasicSearchAdvice =
     "Recovery is not possible in Basic Search Mode, use other search mode to recover your data.";
 inline constexpr std::string_view kDynamicDiskNote = "This is a Dynamic disk. \r\n\r\n";
 
+// The selected drive item as the drive listing's records give it; the
+// information panel is formatted from the same records, never read back.
 struct ScanStartInput {
   std::string driveKind;                  // one of drive_kind
-  std::vector<storage::InfoRow> panel;    // the information list as shown
-  int selectedDiskNumber = -1;            // "Hard Disk": the disk the tree selection remembered
-  std::vector<std::string> diskPartitionItems;  // "Hard Disk": texts of the disk item's children
+  int diskNumber = -1;                    // "part" and "Hard Disk": the disk the item belongs to
+  std::uint64_t partitionFirst = 0;       // "part": its first sector and one past its last
+  std::uint64_t partitionEnd = 0;
+  std::string fileSystemName;             // "part": the file system the partition was recorded with
+  std::vector<std::string> diskFileSystems;  // "Hard Disk": those of the disk's partitions, in order
   std::string treeFileSystemName;         // "Hard Disk": a name the tree derived for the disk, may be empty
   std::optional<storage::LogicalDriveRecord> volume;  // "Logical": the selected drive's record
   const storage::EnumerationState* listing = nullptr;  // the drives listed with the tree
@@ -65,8 +69,10 @@ struct ScanStart {
 
 [[nodiscard]] Expected<ScanStart, ScanStartRefusal> selectionAtScanStart(const ScanStartInput& input);
 
-// Rows of the information panels that the scan starts read back; their
-// order is fixed by the panels.
+// Disk `number` of the drives listed with the tree; nullptr when it is gone.
+[[nodiscard]] const storage::PhysicalDriveRecord* listedDisk(const storage::EnumerationState* listing, int number);
+
+// Rows of the information panels, whose order the panels fix.
 namespace panel_row {
 inline constexpr std::size_t kDiskNumber = 0;      // partition panel "1. Disk Number : "
 inline constexpr std::size_t kPartitionType = 2;   // partition panel "3. Partition Type : "

@@ -21,20 +21,23 @@ storage::EnumerationState listingWithDisk(int number, std::uint64_t wholeCylinde
   return state;
 }
 
-ScanStartInput partitionInput(const storage::EnumerationState& listing, const std::string& itemText,
+ScanStartInput partitionInput(const storage::EnumerationState& listing, const std::string& fileSystem,
                               std::uint64_t first, std::uint64_t end, RecoveryMode mode = RecoveryMode::Basic) {
   ScanStartInput input;
   input.driveKind = std::string(drive_kind::kPartition);
-  input.panel = storage::partitionPanel(itemText, 0, 1, storage::recoveryModeName(mode), first, end);
+  input.diskNumber = 1;
+  input.partitionFirst = first;
+  input.partitionEnd = end;
+  input.fileSystemName = fileSystem;
   input.listing = &listing;
   input.mode = mode;
   input.requireSupportedFileSystem = mode == RecoveryMode::Basic;
   return input;
 }
 
-TEST(ScanStart, PartitionIsReadBackFromItsPanel) {
+TEST(ScanStart, PartitionIsTakenFromItsRecord) {
   const auto listing = listingWithDisk(1, 129024, 131072);
-  const auto start = selectionAtScanStart(partitionInput(listing, "Partition - 1 ( FAT32 )", 2048, 131072));
+  const auto start = selectionAtScanStart(partitionInput(listing, "FAT32", 2048, 131072));
   ASSERT_TRUE(start);
   const auto& r = start->record;
   EXPECT_EQ(r.devicePath, "\\\\.\\PhysicalDrive1");
@@ -59,15 +62,15 @@ TEST(ScanStart, Refusals) {
     ScanStartInput input;
     ScanStartRefusal refusal;
   };
-  auto otherDisk = partitionInput(listing, "Partition - 1 ( FAT32 )", 2048, 4096);
-  otherDisk.panel[0].value = "3";
+  auto otherDisk = partitionInput(listing, "FAT32", 2048, 4096);
+  otherDisk.diskNumber = 3;
   const std::vector<Case> cases = {
-      {"end 0", partitionInput(listing, "Partition - 1 ( FAT32 )", 0, 0), ScanStartRefusal::EndSectorNotAfterStart},
-      {"end = first", partitionInput(listing, "Partition - 1 ( FAT32 )", 4096, 4096),
+      {"end 0", partitionInput(listing, "FAT32", 0, 0), ScanStartRefusal::EndSectorNotAfterStart},
+      {"end = first", partitionInput(listing, "FAT32", 4096, 4096),
        ScanStartRefusal::EndSectorNotAfterStart},
-      {"starts past the medium", partitionInput(listing, "Partition - 1 ( FAT32 )", 200000, 300000),
+      {"starts past the medium", partitionInput(listing, "FAT32", 200000, 300000),
        ScanStartRefusal::EndSectorNotAfterStart},
-      {"unknown in Basic", partitionInput(listing, "Partition - 3 ( Unknown )", 2048, 4096),
+      {"unknown in Basic", partitionInput(listing, "", 2048, 4096),
        ScanStartRefusal::UnsupportedFileSystem},
       {"disk gone", otherDisk, ScanStartRefusal::DeviceGone},
   };
@@ -81,7 +84,7 @@ TEST(ScanStart, Refusals) {
 TEST(ScanStart, UnknownFileSystemIsAcceptedOutsideBasicSearch) {
   const auto listing = listingWithDisk(1, 129024, 131072);
   const auto start =
-      selectionAtScanStart(partitionInput(listing, "Partition - 3 ( Unknown )", 2048, 4096, RecoveryMode::Deep));
+      selectionAtScanStart(partitionInput(listing, "", 2048, 4096, RecoveryMode::Deep));
   ASSERT_TRUE(start);
   EXPECT_EQ(start->record.fileSystemName, "Unknown");
   EXPECT_EQ(start->record.modeName, "Deep Search");
@@ -95,17 +98,16 @@ TEST(ScanStart, WholeDiskFileSystem) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {{"Partition - 1 ( NTFS )"}, "", "NTFS"},
-      {{"Partition - 1 ( FAT32 )", "Partition - 2 ( NTFS )"}, "", "FAT32"},  // guess by size: 64 MiB
-      {{"Partition - 1 ( FAT32 )", "Partition - 2 ( NTFS )"}, "FAT16", "FAT16"},
+      {{"NTFS"}, "", "NTFS"},
+      {{"FAT32", "NTFS"}, "", "FAT32"},  // guess by size: 64 MiB
+      {{"FAT32", "NTFS"}, "FAT16", "FAT16"},
       {{}, "", "FAT32"},
   };
   for (const auto& c : cases) {
     ScanStartInput input;
     input.driveKind = std::string(drive_kind::kHardDisk);
-    input.panel = storage::physicalDiskPanel(listing.disks[0]);
-    input.selectedDiskNumber = 0;
-    input.diskPartitionItems = c.children;
+    input.diskNumber = 0;
+    input.diskFileSystems = c.children;
     input.treeFileSystemName = c.treeName;
     input.listing = &listing;
     input.requireSupportedFileSystem = true;
@@ -131,7 +133,6 @@ TEST(ScanStart, VolumeIsScannedOverItsAreaOnTheDisk) {
     volume.dynamicDisk = dynamic;
     ScanStartInput input;
     input.driveKind = std::string(drive_kind::kLogical);
-    input.panel = storage::logicalDrivePanel(volume);
     input.volume = volume;
     input.listing = &listing;
     input.requireSupportedFileSystem = true;
