@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <cstring>
 
+#include "CodePageChoice.h"
 #include "FrameTexts.h"
 #include "LogWindowFlow.h"
 #include "SearchFrame.h"
@@ -140,6 +141,8 @@ void SearchFrame::logRead(const QString& path, std::shared_ptr<LogReadResult> re
   input = {};
   input.path = path.toStdString();
   input.windowMode = logModeOf(m_mode);
+  // 8.3 names are read in the code page the window is set to, as a scan's are.
+  if (const auto* choice = findChild<CodePageChoice*>()) input.oemCodePage = choice->codePage();
   if (const auto* listing = m_driveView.listing()) {
     input.physicalDescriptors = listing->state.physicalDescriptors;
     input.logicalDescriptors = listing->state.logicalDescriptors;
