@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "log/DriveCheck.h"
 #include "log/LogLoad.h"
 #include "log/LogResult.h"
+#include "support/ResultWalk.h"
 
 namespace dravel::log {
 namespace {
@@ -158,6 +161,64 @@ TEST(LogRestore, DriveIsFoundUnderItsNameOrAnotherWhenTheUserAgrees) {
     } else {
       ASSERT_TRUE(match) << c.what;
       EXPECT_EQ(match->devicePath, c.path) << c.what;
+    }
+  }
+}
+
+// Takes up to 1 MiB, then says the destination is full.
+class CappedOutput final : public results::ContentOutput {
+ public:
+  int write(std::span<const std::byte> bytes) override {
+    if (bytes.size() > (1u << 20) - m_written) return ENOSPC;
+    m_written += bytes.size();
+    return 0;
+  }
+
+ private:
+  std::size_t m_written = 0;
+};
+
+// A log's geometry is as untrusted as a disk's: a restored result over a
+// small disk lists and saves in bounded time, whatever the values say.
+TEST(LogRestore, HostileGeometryGivesFewerResultsNeverAFault) {
+  struct Case {
+    const char* what;
+    const char* fileSystem;
+    bool deep;
+    LogGeometry geometry;
+    std::uint64_t first;
+    std::uint64_t end;
+  };
+  constexpr std::uint64_t kHuge = UINT64_MAX - 3;
+  const Case cases[] = {
+      {"FAT32, no cluster size", "FAT32", false, {8, 0, 0, 2, 32, 100, 40, 48, 0, 0, 0, 0}, 0, 4096},
+      {"FAT16, huge cluster0Start", "FAT16", false, {8, 4, 32, 200, 1, kHuge, 1, 9, 0, 0, 0, 0}, 0, 4096},
+      {"FAT32, end before start", "FAT32", false, {8, 128, 0, 2, 32, 100, 40, 48, 0, 0, 0, 0}, 4000, 10},
+      {"FAT32, FATs past the disk", "FAT32", false, {UINT32_MAX, 1, 0, kHuge, 32, 100, kHuge, kHuge, 0, 0, 0, 0}, 0,
+       kHuge},
+      {"NTFS, no cluster size", "NTFS", false, {0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 2, 8}, 0, 4096},
+      {"NTFS, MFT past the end", "NTFS", true, {0, 255, 0, 0, 0, kHuge, 0, 0, kHuge, kHuge, 2, 8}, 0, kHuge},
+  };
+  for (const auto& c : cases) {
+    RecoveryLog log = logWith({item(1, "A", 3), item(2, "B", 7, 3), item(1, "ORV_Miscellaneous", 0x0FFFFFFF)});
+    log.header.mode = c.deep ? 2 : 1;
+    log.search.fileSystem = log.search.workingFileSystem = c.fileSystem;
+    log.search.partition = log.search.working = c.geometry;
+    log.search.firstSector = c.first;
+    log.search.lastSector = c.end;
+    log.ntfsRows = {{"3|50|", "", "", "", "", "3"}, {"5|4095|", "x.txt", "99999999999", "1", "", "5"}};
+    if (c.deep && std::string(c.fileSystem) != "NTFS") {
+      log.fileSystems = {{"0", "", "0", "", "", "", "18446744073709551615", "", "", "", "FAT32", ""}};
+    }
+    std::vector<std::byte> disk(4096 * 512, std::byte{0x41});
+    auto search = restoreSearch(log, "memory", test::memoryImage(disk));
+    ASSERT_NE(search, nullptr) << c.what;
+    const auto shown = test::listEverything(*search);
+    EXPECT_FALSE(shown.empty()) << c.what;
+    for (const auto& [path, row] : shown) {
+      if (row.folder) continue;
+      CappedOutput out;
+      (void)search->writeContent(row, out, {});
     }
   }
 }
