@@ -189,4 +189,25 @@ void CBasicSearch::showResult(const ScanJobEnd& end) {
   if (!listable) tell();
 }
 
+// ---- recovery logs ------------------------------------------------------
+
+std::optional<partitions::SelectionRecord> CBasicSearch::scannedSelection() const {
+  if (!lastScanStart()) return std::nullopt;
+  return lastScanStart()->record;
+}
+
+// A loaded result is shown as a finished scan's: its tree drawn, Root
+// selected and listed from the medium.
+void CBasicSearch::showLoadedResult(std::shared_ptr<basic::BasicSearch> result) {
+  m_browser->reset();
+  m_view->clear();
+  m_nothingFound = false;
+  m_outcome = {};
+  m_failure.clear();
+  m_engine = std::move(result);
+  enterScanningPhase();
+  activity().scanRunning = true;
+  scanEnded();
+}
+
 }  // namespace dravel::app

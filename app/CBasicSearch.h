@@ -53,6 +53,9 @@ class CBasicSearch : public SearchFrame {
   bool startRun(const partitions::ScanStart& start) override;
   bool stopScan() override;
   void saveSelection() override;
+  [[nodiscard]] std::shared_ptr<basic::BasicSearch> currentResult() const override { return m_engine; }
+  [[nodiscard]] std::optional<partitions::SelectionRecord> scannedSelection() const override;
+  void showLoadedResult(std::shared_ptr<basic::BasicSearch> result) override;
 
  private:
   void scanEnded(ScanJobEnd end);

@@ -270,4 +270,22 @@ void CDeepSearch::scanEnded(const DeepRunEnd& end) {
   if (stopping()) finishStop();
 }
 
+// ---- recovery logs ------------------------------------------------------
+
+std::optional<partitions::SelectionRecord> CDeepSearch::scannedSelection() const {
+  if (!m_lastDeepStart) return std::nullopt;
+  return m_lastDeepStart->start.record;
+}
+
+// A loaded result is shown as a finished scan's: its tree drawn, Root
+// selected and listed from the medium.
+void CDeepSearch::showLoadedResult(std::shared_ptr<basic::BasicSearch> result) {
+  m_browser->reset();
+  m_view->clear();
+  m_engine = std::move(result);
+  enterScanningPhase();
+  activity().scanRunning = true;
+  scanEnded({});
+}
+
 }  // namespace dravel::app

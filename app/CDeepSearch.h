@@ -75,6 +75,9 @@ class CDeepSearch : public SearchFrame {
   [[nodiscard]] QList<controls::ListColumn> contentColumns() const override;
   void searchMoreOnOtherSelection() override;
   void partitionSearchRestored(int diskNumber) override;
+  [[nodiscard]] std::shared_ptr<basic::BasicSearch> currentResult() const override { return m_engine; }
+  [[nodiscard]] std::optional<partitions::SelectionRecord> scannedSelection() const override;
+  void showLoadedResult(std::shared_ptr<basic::BasicSearch> result) override;
 
  private:
   void searchVolume(QTreeWidgetItem* volumeItem);

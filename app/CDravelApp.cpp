@@ -93,7 +93,7 @@ int CDravelApp::run(const StartOptions& options) {
   if (!options.commandLineLog.isEmpty()) {
     splash = std::make_unique<CSplash>();
     splash->commandLineLogEmpty = [&main] { return main.commandLineLogPath().isEmpty(); };
-    splash->takeLogLoaded = [] { return false; };
+    splash->takeLogLoaded = [&main] { return main.takeLogLoaded(); };
     splash->show();
   }
   QObject::connect(&main, &CDravelDlg::exitConfirmed, qApp, [] { QCoreApplication::exit(0); });

@@ -183,12 +183,18 @@ void CDravelDlg::openSearchWindow() {
   m_searchWindow = window;
   connect(window, &SearchFrame::returnedToMainWindow, this, &CDravelDlg::searchWindowBack);
   connect(window, &SearchFrame::exitRequested, this, &CDravelDlg::finishExit);
+  connect(window, &SearchFrame::logLoadEnded, this, &CDravelDlg::searchWindowLogEnded);
+  connect(window, &SearchFrame::switchModeRequested, this, &CDravelDlg::switchWindowForLog);
   centreOn(window, this);
   window->show();
   hide();
   m_loadingTimer->stop();
   if (m_loading) m_loading->close();
   m_launching = false;
+  if (!m_pendingLog.isEmpty()) {
+    m_logLoading = true;
+    window->loadLogOnOpen(std::exchange(m_pendingLog, {}));
+  }
   window->fillTree();
   emit searchWindowOpened(window);
 }
@@ -204,18 +210,6 @@ void CDravelDlg::searchWindowBack() {
 }
 
 // ---- command-line log ---------------------------------------------------
-
-void CDravelDlg::openCommandLineLog() {
-  if (m_commandLineLog.isEmpty()) return;
-  QFile log(m_commandLineLog);
-  if (!log.open(QIODevice::ReadOnly)) {
-    // A log that cannot be opened ends the program without a word.
-    emit exitConfirmed();
-    return;
-  }
-  m_commandLineLog.clear();
-  MessageService::information(this, texts::kLogsNotYet);
-}
 
 // ---- exit ---------------------------------------------------------------
 

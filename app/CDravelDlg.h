@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <utility>
 
 #include "CModeless1.h"
 #include "SearchFrame.h"
@@ -37,6 +38,9 @@ class CDravelDlg : public QDialog {
   bool exitSequence();
   // The log given on the command line, once the window is shown.
   void openCommandLineLog();
+  // True once a log given on the command line has loaded (or failed to);
+  // the splash takes it and the flag clears.
+  [[nodiscard]] bool takeLogLoaded() { return std::exchange(m_logLoaded, false); }
 
  signals:
   void searchWindowOpened(dravel::app::SearchFrame* window);
@@ -56,10 +60,16 @@ class CDravelDlg : public QDialog {
   void openSearchWindow();
   void searchWindowBack();
   void finishExit();
+  // CDravelDlgLog.cpp
+  void openWithLog(storage::RecoveryMode mode, const QString& path);
+  void searchWindowLogEnded(bool loaded);
+  void switchWindowForLog(const QString& path);
 
   storage::RecoveryMode m_mode = storage::RecoveryMode::Basic;
   QString m_commandLineLog;
   bool m_logLoading = false;
+  bool m_logLoaded = false;
+  QString m_pendingLog;  // loaded by the next search window once its drives are listed
   bool m_launching = false;
   QPointer<SearchFrame> m_searchWindow;
   QPointer<CModeless1> m_loading;

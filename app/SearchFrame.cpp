@@ -17,6 +17,7 @@
 #include "DialogParts.h"
 #include "FontSet.h"
 #include "FrameTexts.h"
+#include "LogWindowFlow.h"
 #include "PartitionSearchStatus.h"
 #include "controls/CColorStatic.h"
 #include "controls/CTreeClass.h"
@@ -37,7 +38,7 @@ QPushButton* makeButton(const QString& text, const char* name, QWidget* parent) 
 }  // namespace
 
 SearchFrame::SearchFrame(storage::RecoveryMode mode, const QString& title, QWidget* parent)
-    : QDialog(parent), m_mode(mode) {
+    : QDialog(parent), m_mode(mode), m_log(std::make_unique<LogWork>()) {
   setWindowTitle(title);
   setObjectName(title);
   buildLayout();
@@ -282,6 +283,7 @@ void SearchFrame::clearResult() {
   m_list->clearRows();
   m_activity.resultCount = 0;
   m_activity.logLoaded = false;
+  m_activity.logSaved = false;
   m_lastScanStart.reset();
   m_countLine->clear();
   m_resultNote->clear();
@@ -294,9 +296,9 @@ void SearchFrame::closeEvent(QCloseEvent* event) {
   event->ignore();
   if (isMinimized()) showNormal();
   const auto& a = m_activity;
-  if (a.resultCount != 0 && !a.logLoaded && !a.scanRunning && !a.logLoaderRunning &&
+  if (a.resultCount != 0 && !a.logLoaded && !a.logSaved && !a.scanRunning && !a.logLoaderRunning &&
       MessageService::question(this, texts::kSaveLogQuestion, controls::MessageAnswer::Yes)) {
-    saveLog();
+    saveLogNow();
   }
   if (!MessageService::question(this, texts::exitQuestion())) return;
   raiseStop();

@@ -18,6 +18,7 @@
 #include "DriveTreeView.h"
 #include "PartitionSearchJobs.h"
 #include "Worker.h"
+#include "basic/BasicSearch.h"
 #include "controls/CHideColumn.h"
 #include "partitions/ScanStart.h"
 #include "storage/RecoveryMode.h"
@@ -39,6 +40,7 @@ class CTreeClass;
 namespace dravel::app {
 
 class PartitionSearchStatus;
+struct LogWork;
 
 enum class Phase { DriveSelection, Scanning, Results };
 
@@ -50,6 +52,8 @@ struct FrameActivity {
   bool listingRunning = false;
   bool logLoaderRunning = false;
   bool logLoaded = false;         // the result came from a recovery log
+  bool logSaved = false;          // the result's log was saved from this window
+  bool logSaverRunning = false;
   bool partitionSearchRunning = false;
 };
 
@@ -109,7 +113,12 @@ class SearchFrame : public QDialog {
   // listing running); false after their message.
   [[nodiscard]] bool saveAllowed();
   void saveLog();
+  // The save the close question offers: at once, on this thread.
+  void saveLogNow();
   void loadLog();
+  // Loads `path` without asking for a file, once the drive tree is filled
+  // (a log given on the command line, or one the other window handed on).
+  void loadLogOnOpen(const QString& path);
   void searchMorePartitions();
   void stopSearchingPartitions();
 
@@ -133,6 +142,10 @@ class SearchFrame : public QDialog {
   void exitRequested();
   // A partition search ended and the window showed its end (its message included).
   void partitionSearchFinished();
+  // A log load ended (loaded, or refused with its message).
+  void logLoadEnded(bool loaded);
+  // The log at `path` belongs to the other mode, and the user chose to switch.
+  void switchModeRequested(const QString& path);
 
  protected:
   // Next on a drive item: fills the selection and hands it to the run.
@@ -159,6 +172,12 @@ class SearchFrame : public QDialog {
   virtual void searchMoreOnOtherSelection();
   // A search of disk `diskNumber` ended and the window was restored.
   virtual void partitionSearchRestored(int /*diskNumber*/) {}
+  // The result a Save Log writes (null before a scan) and the selection its
+  // scan started from.
+  [[nodiscard]] virtual std::shared_ptr<basic::BasicSearch> currentResult() const { return nullptr; }
+  [[nodiscard]] virtual std::optional<partitions::SelectionRecord> scannedSelection() const { return std::nullopt; }
+  // Shows a result loaded from a log as a finished scan's.
+  virtual void showLoadedResult(std::shared_ptr<basic::BasicSearch> /*result*/) {}
 
   // Before a scan of a whole disk without partition items that is taken as
   // NTFS: the automatic partition search (shown and stoppable like any),
@@ -222,6 +241,12 @@ class SearchFrame : public QDialog {
   void partitionFound(const partitions::FoundPartition& found);
   void diskSearchEnded(const PartitionJobEnd& end);
   void showDiskAfterSearch(QTreeWidgetItem* diskItem);
+  // SearchFrameLog.cpp
+  bool writeLogTo(const QString& path, bool onWorker);
+  void startLogLoad(const QString& path);
+  void logRead(const QString& path, std::shared_ptr<struct LogReadResult> read);
+  void logRestored(std::shared_ptr<struct LogRestoreResult> restored);
+  void endLogLoad(bool loaded, const QString& message);
 
   storage::RecoveryMode m_mode;
   Phase m_phase = Phase::DriveSelection;
@@ -276,6 +301,7 @@ class SearchFrame : public QDialog {
   int m_partitionsFound = 0;
   bool m_stopQuestionOpen = false;
   std::function<void()> m_deferredPartitionEnd;  // an end that came while the stop question was open
+  std::unique_ptr<LogWork> m_log;                  // the log saver and loader
   // Last: it goes first, so that no listing arrives at a window half gone.
   Worker<std::shared_ptr<DriveListingResult>> m_fillWorker;
 };

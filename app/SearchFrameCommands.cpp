@@ -150,30 +150,6 @@ bool SearchFrame::saveAllowed() {
   return false;
 }
 
-void SearchFrame::saveLog() {
-  if (m_activity.resultCount == 0) {
-    MessageService::information(this, texts::kSaveLogNoResult);
-  } else if (m_activity.scanRunning || m_activity.listingRunning) {
-    MessageService::information(this, texts::kSaveLogScanRunning);
-  } else {
-    MessageService::information(this, texts::kLogsNotYet);
-    return;
-  }
-  afterGuardMessage();
-}
-
-void SearchFrame::loadLog() {
-  if (m_activity.scanRunning || m_activity.listingRunning) {
-    MessageService::information(this, texts::kLoadLogScanRunning);
-  } else if (m_activity.resultCount != 0) {
-    MessageService::information(this, texts::kLoadLogAfterResult);
-  } else {
-    MessageService::information(this, texts::kLogsNotYet);
-    return;
-  }
-  afterGuardMessage();
-}
-
 // A message, help or about box enables what the running work had disabled.
 void SearchFrame::afterGuardMessage() {
   if (m_activity.logLoaderRunning || m_activity.listingRunning) m_resultTree->setEnabled(false);

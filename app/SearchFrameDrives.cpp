@@ -10,6 +10,8 @@
 #include "CNoDevice.h"
 #include "FrameTexts.h"
 #include "SearchFrame.h"
+
+#include "LogWindowFlow.h"
 #include "WaitWindow.h"
 #include "controls/CTreeClass.h"
 #include "controls/MessageService.h"
@@ -105,6 +107,11 @@ void SearchFrame::applyFill(std::shared_ptr<DriveListingResult> listing) {
   }
   if (!m_pendingImage.empty()) selectDiskOf(std::exchange(m_pendingImage, {}));
   emit driveTreeFilled();
+  // A log waiting for the drives: it is loaded instead of searching them.
+  if (!m_log->openPath.isEmpty()) {
+    startLogLoad(std::exchange(m_log->openPath, {}));
+    return;
+  }
   searchAfterFill();
 }
 

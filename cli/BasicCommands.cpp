@@ -64,6 +64,7 @@ int commandBasic(Session& s, std::vector<std::string> args, std::ostream& out, s
     if (!n || *n == 0) throw UsageError{"--stop-after takes a positive number of blocks"};
     stopAfter = *n;
   }
+  const auto logFile = takeOption(args, "--save-log");
   findPartitionsWhenAsked(s, args, err);
   if (args.size() != 2) throw UsageError{"basic takes a disk and a partition number, or --volume LETTER"};
   const auto start = scanStartFor(s, args, storage::RecoveryMode::Basic, true);
@@ -77,7 +78,9 @@ int commandBasic(Session& s, std::vector<std::string> args, std::ostream& out, s
     err << "dravel-cli: scan stopped after " << context.blocksDone() << " blocks; the result is partial\n";
   }
   printBasicResult(*search, out);
-  return failed ? 1 : 0;
+  if (failed) return 1;
+  if (logFile) saveScanLog(s, *logFile, record, log::LogMode::Basic, *search);
+  return 0;
 }
 
 int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err) {

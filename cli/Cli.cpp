@@ -46,7 +46,8 @@ constexpr std::array kCommands{
                 "  basic DISK PARTITION [--find-partitions] [--stop-after N]\n"
                 "  basic --volume LETTER [--stop-after N]\n"
                 "                         Basic Search: every recovered folder and file, one line each:\n"
-                "                         kind, deleted, size, date, time, id, path (tab-separated)\n",
+                "                         kind, deleted, size, date, time, id, path (tab-separated);\n"
+                "                         --save-log FILE then writes the recovery log of the result\n",
                 commandBasic},
     CommandSpec{"save",
                 "  save DISK PARTITION DEST [PATH]... [--find-partitions] [--on-exists overwrite|skip|rename]\n"
@@ -68,8 +69,16 @@ constexpr std::array kCommands{
                 "  deep --volume LETTER --as FAT16|FAT32|NTFS [...]\n"
                 "                         Deep Search of sectors FIRST up to LAST (the whole drive by\n"
                 "                         default): one fs line per file system found, then the tree as\n"
-                "                         basic prints it; --save writes every found file below DEST\n",
+                "                         basic prints it; --save writes every found file below DEST;\n"
+                "                         --save-log FILE writes the recovery log of the result\n",
                 commandDeep},
+    CommandSpec{"log",
+                "  log show FILE          load a recovery log (its drive must be attached) and print the\n"
+                "                         result as the scan that saved it printed it\n"
+                "  log info FILE          the log's header and search parameters, one name<TAB>value line each\n"
+                "  log save FILE DEST [PATH]... [--on-exists overwrite|skip|rename]\n"
+                "                         load the log, then write what save would below DEST\n",
+                commandLog},
 };
 
 std::string usageText() {

@@ -8,6 +8,7 @@
 
 #include "Session.h"
 #include "basic/BasicSearch.h"
+#include "log/RecoveryLog.h"
 
 namespace dravel::cli {
 
@@ -35,5 +36,14 @@ int commandSave(Session& s, std::vector<std::string> args, std::ostream& out, st
 int commandCarve(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 // DeepCommand.cpp
 int commandDeep(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
+// The "fs" lines of a Deep Search result (nothing for a Basic one).
+void printFileSystems(basic::BasicSearch& search, std::ostream& out);
+
+// LogCommands.cpp
+// Writes the recovery log of a finished scan of `record`; Failure when the
+// file cannot be written.
+void saveScanLog(const Session& s, const std::string& file, const partitions::SelectionRecord& record,
+                 log::LogMode mode, basic::BasicSearch& search);
+int commandLog(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace dravel::cli

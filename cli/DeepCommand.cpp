@@ -29,6 +29,7 @@ struct DeepOptions {
   std::uint64_t stopAfter = 0;
   std::optional<std::filesystem::path> destination;
   results::ExistsChoice onExists = results::ExistsChoice::Skip;
+  std::optional<std::string> logFile;
 };
 
 std::uint64_t sectorArgument(const std::string& text) {
@@ -60,6 +61,7 @@ DeepOptions takeDeepOptions(std::vector<std::string>& args) {
     options.onExists = *choice;
   }
   if (const auto dest = takeOption(args, "--save")) options.destination = *dest;
+  if (const auto file = takeOption(args, "--save-log")) options.logFile = *file;
   return options;
 }
 
@@ -117,6 +119,16 @@ partitions::DeepScanStart deepStartFor(const Session& s, const std::vector<std::
   throw Failure{"no scan range"};
 }
 
+void checkDestination(const std::filesystem::path& destination, const std::string& devicePath) {
+  switch (platform::checkDestination(destination, devicePath)) {
+    case platform::DestinationProblem::Invalid: throw Failure{std::string(kInvalidDestinationMessage)};
+    case platform::DestinationProblem::OnSourceDrive: throw Failure{std::string(kSameDriveMessage)};
+    case platform::DestinationProblem::None: break;
+  }
+}
+
+}  // namespace
+
 void printFileSystems(basic::BasicSearch& search, std::ostream& out) {
   if (const auto* fat = dynamic_cast<const deep::DeepFatSearch*>(&search)) {
     for (const auto& found : fat->fileSystems()) {
@@ -132,16 +144,6 @@ void printFileSystems(basic::BasicSearch& search, std::ostream& out) {
         << '\n';
   }
 }
-
-void checkDestination(const std::filesystem::path& destination, const std::string& devicePath) {
-  switch (platform::checkDestination(destination, devicePath)) {
-    case platform::DestinationProblem::Invalid: throw Failure{std::string(kInvalidDestinationMessage)};
-    case platform::DestinationProblem::OnSourceDrive: throw Failure{std::string(kSameDriveMessage)};
-    case platform::DestinationProblem::None: break;
-  }
-}
-
-}  // namespace
 
 int commandDeep(Session& s, std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   const DeepOptions options = takeDeepOptions(args);
@@ -164,6 +166,7 @@ int commandDeep(Session& s, std::vector<std::string> args, std::ostream& out, st
   printFileSystems(*search, out);
   printBasicResult(*search, out);
   if (failed) return kExitFailure;
+  if (options.logFile) saveScanLog(s, *options.logFile, start.start.record, log::LogMode::Deep, *search);
   if (!options.destination) return kExitOk;
   return saveItems(*search, *options.destination, {}, options.onExists, out, err);
 }

@@ -76,12 +76,9 @@ inline void planWhole(results::RecoveredResult& result, results::NodeId root) {
   placeFolders(plan);
 }
 
-// Runs the engine, lists every folder reachable from Root (each once),
-// writes every file listed, and plans the save of the whole result.
-inline void exercise(basic::BasicSearch& search) {
-  ScanContext context;
-  basic::ScanProgress quiet;
-  (void)search.run(context, quiet);
+// Lists every folder reachable from Root (each once), writes every file
+// listed, and plans the save of the whole result.
+inline void walk(basic::BasicSearch& search) {
   results::NodeId root = results::kNoNode;
   search.readTree([&root](const results::ResultTree& tree) { root = tree.firstItem(); });
   if (root == results::kNoNode) return;
@@ -106,6 +103,14 @@ inline void exercise(basic::BasicSearch& search) {
     }
   }
   planWhole(search, root);
+}
+
+// Runs the engine, then walks its result.
+inline void exercise(basic::BasicSearch& search) {
+  ScanContext context;
+  basic::ScanProgress quiet;
+  (void)search.run(context, quiet);
+  walk(search);
 }
 
 // The engine of `kind` over `disk`, each thread with its own copy.

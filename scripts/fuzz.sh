@@ -5,7 +5,8 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 targets="fuzz_partition_walk fuzz_partition_parameters fuzz_partition_search fuzz_fat_directory fuzz_mft_record
-  fuzz_fat_search fuzz_ntfs_search fuzz_deep_search fuzz_save_plan fuzz_signature_database fuzz_carve"
+  fuzz_fat_search fuzz_ntfs_search fuzz_deep_search fuzz_save_plan fuzz_signature_database fuzz_carve
+  fuzz_recovery_log"
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DDRAVEL_FUZZ=ON -DDRAVEL_TESTS=OFF -DDRAVEL_GUI=OFF -DDRAVEL_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
@@ -66,6 +67,7 @@ for archive in tests/fixtures/images/*.img.xz samples/*.img.xz; do
   rm -f "$image"
 done
 cp resources/*.dll "$seeds/fuzz_signature_database/"
+cp tests/unit/golden/*.zvt "$seeds/fuzz_recovery_log/"
 
 for target in $targets; do
   echo "$target: ${seconds}s"

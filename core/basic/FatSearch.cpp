@@ -47,6 +47,15 @@ void FatSearch::clearVolumes() {
   m_nextFolderNumber = 1;
 }
 
+void FatSearch::restore(std::vector<fat::FatVolume> volumes, ExtraClusters extraClusters,
+                        std::vector<std::vector<std::uint64_t>> orphanFragments, results::ResultTree tree) {
+  clearVolumes();
+  m_volumes = std::move(volumes);
+  m_extraClusters = std::move(extraClusters);
+  m_orphanFragments = std::move(orphanFragments);
+  m_tree = std::move(tree);
+}
+
 ScanOutcome FatSearch::scanAndBuild(ScanContext& context, ScanProgress& progress) {
   clearVolumes();
   ScanOutcome outcome;

@@ -62,6 +62,19 @@ class FatSearch : public BasicSearch {
     return m_volumes.empty() ? std::nullopt : std::optional(m_volumes.front());
   }
 
+  // What listings need beside the volumes and the tree: the later clusters
+  // of directories whose chain no longer reaches them, and the sectors
+  // listed in the orphan folder. A recovery log keeps them.
+  using ExtraClusters = std::unordered_map<results::FolderKey, std::vector<std::uint32_t>, results::FolderKeyHash>;
+  [[nodiscard]] const ExtraClusters& extraClusters() const { return m_extraClusters; }
+  [[nodiscard]] const std::vector<std::vector<std::uint64_t>>& orphanFragments() const { return m_orphanFragments; }
+
+  // A result loaded instead of scanned: listings and contents then read the
+  // medium exactly as after the scan that made it. Call before the result
+  // is shared with another thread.
+  void restore(std::vector<fat::FatVolume> volumes, ExtraClusters extraClusters,
+               std::vector<std::vector<std::uint64_t>> orphanFragments, results::ResultTree tree);
+
  protected:
   ScanOutcome scanAndBuild(ScanContext& context, ScanProgress& progress) override;
   void nameChildren(results::NodeId node, std::stop_token populationStop, ListingSink* sink) override;
@@ -114,7 +127,7 @@ class FatSearch : public BasicSearch {
 
   std::vector<fat::FatVolume> m_volumes;
   // Later clusters of directories whose chain no longer reaches them.
-  std::unordered_map<results::FolderKey, std::vector<std::uint32_t>, results::FolderKeyHash> m_extraClusters;
+  ExtraClusters m_extraClusters;
   // Per volume: the sectors of the directory clusters tied to no directory,
   // in cluster order, listed in the orphan folder.
   std::vector<std::vector<std::uint64_t>> m_orphanFragments;

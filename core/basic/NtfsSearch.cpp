@@ -53,6 +53,16 @@ void NtfsSearch::begin(NtfsGeometry geometry) {
   m_root = m_tree.ensureRoot();
 }
 
+void NtfsSearch::restore(NtfsGeometry geometry, results::ResultTree tree, results::NtfsFileTable files) {
+  begin(std::move(geometry));
+  m_tree = std::move(tree);
+  m_files = std::move(files);
+  m_root = m_tree.ensureRoot();
+  if (const auto* orphan = m_tree.findFolder({0, results::kOrphanFolderId}, results::kNtfsRootId)) {
+    m_orphanNode = orphan->treeItem;
+  }
+}
+
 ScanOutcome NtfsSearch::scanAndBuild(ScanContext& context, ScanProgress& progress) {
   begin({});
   const auto source = openSource();

@@ -50,6 +50,14 @@ class NtfsSearch : public BasicSearch {
   // extents. Read them once run() has returned.
   [[nodiscard]] const partitions::PartitionRecord& partition() const { return m_geometry.record; }
   [[nodiscard]] const ondisk::MftLayout& mft() const { return m_geometry.mft; }
+  [[nodiscard]] const NtfsGeometry& geometry() const { return m_geometry; }
+  // The file rows as the listings have completed them so far.
+  [[nodiscard]] const results::NtfsFileTable& files() const { return m_files; }
+
+  // A result loaded instead of scanned (files already under the folders
+  // they are listed in). Call before the result is shared with another
+  // thread.
+  void restore(NtfsGeometry geometry, results::ResultTree tree, results::NtfsFileTable files);
 
  protected:
   ScanOutcome scanAndBuild(ScanContext& context, ScanProgress& progress) override;

@@ -28,7 +28,8 @@ class Expected {
   [[nodiscard]] T& value() & { return std::get<0>(m_state); }
   [[nodiscard]] const T& value() const& { return std::get<0>(m_state); }
   [[nodiscard]] T&& value() && { return std::get<0>(std::move(m_state)); }
-  [[nodiscard]] const E& error() const { return std::get<1>(m_state); }
+  [[nodiscard]] const E& error() const& { return std::get<1>(m_state); }
+  [[nodiscard]] E& error() & { return std::get<1>(m_state); }
 
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }

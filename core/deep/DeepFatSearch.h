@@ -18,6 +18,9 @@ class DeepFatSearch final : public basic::FatSearch {
   // The file systems found, in the order their volume indexes give; read
   // after run().
   [[nodiscard]] const std::vector<FoundFileSystem>& fileSystems() const { return m_found; }
+  // A loaded result: the file systems it was found with, by volume index
+  // (the volumes and the tree go in through FatSearch::restore).
+  void restoreFileSystems(std::vector<FoundFileSystem> found) { m_found = std::move(found); }
 
  protected:
   basic::ScanOutcome scanAndBuild(ScanContext& context, basic::ScanProgress& progress) override;

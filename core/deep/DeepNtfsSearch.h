@@ -24,6 +24,8 @@ class DeepNtfsSearch final : public basic::NtfsSearch {
 
   // Read after run().
   [[nodiscard]] NtfsGeometrySource geometrySource() const { return m_geometrySource; }
+  // A loaded result: how its geometry was obtained when it was scanned.
+  void restoreGeometrySource(NtfsGeometrySource source) { m_geometrySource = source; }
 
   // Fixes up and hands on the record that begins at `sector`, its first
   // 1024 bytes in `bytes` (shorter when the record runs past what was read).

@@ -102,6 +102,15 @@ void ResultTree::sortChildren(NodeId id) {
   });
 }
 
+void ResultTree::reorderChildren(NodeId id, std::vector<NodeId> order) {
+  auto& list = m_nodes.at(id).children;
+  auto sortedOld = list;
+  auto sortedNew = order;
+  std::ranges::sort(sortedOld);
+  std::ranges::sort(sortedNew);
+  if (sortedOld == sortedNew) list = std::move(order);
+}
+
 std::vector<NodeId> ResultTree::preorder() const {
   std::vector<NodeId> out;
   out.reserve(m_nodes.size());

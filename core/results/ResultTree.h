@@ -69,6 +69,10 @@ class ResultTree {
 
   // Sorts a node's children (or the top level for kNoNode) by text, caseless.
   void sortChildren(NodeId id);
+  // Puts a node's children in the order given (a recovery log keeps the
+  // display order apart from the order folders were inserted in); ignored
+  // unless `order` holds exactly the node's children.
+  void reorderChildren(NodeId id, std::vector<NodeId> order);
 
   // Root, then its descendants depth first, each before its children.
   [[nodiscard]] std::vector<NodeId> preorder() const;
