@@ -202,12 +202,10 @@ void CBasicSearch::showLoadedResult(std::shared_ptr<basic::BasicSearch> result) 
   m_browser->reset();
   m_view->clear();
   m_nothingFound = false;
-  m_outcome = {};
-  m_failure.clear();
   m_engine = std::move(result);
   enterScanningPhase();
   activity().scanRunning = true;
-  scanEnded();
+  scanEnded(ScanJobEnd{});
 }
 
 }  // namespace dravel::app

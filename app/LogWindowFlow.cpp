@@ -59,7 +59,7 @@ bool WindowLoadQuestions::switchMode(log::LogMode logged) {
   // Information icon with Yes and No, as the program has always asked it.
   return MessageService::show({m_owner, QStringLiteral("Message"), QString::fromUtf8(text),
                                controls::MessageIcon::Information, controls::MessageButtons::YesNo,
-                               MessageAnswer::No}) == MessageAnswer::Yes;
+                               MessageAnswer::No, QString()}) == MessageAnswer::Yes;
 }
 
 partitions::SelectionRecord selectionOfLog(const log::RecoveryLog& log, const log::DriveMatch& drive) {

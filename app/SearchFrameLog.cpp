@@ -39,7 +39,7 @@ void SearchFrame::saveLog() {
   } else if (m_activity.scanRunning || m_activity.listingRunning || m_activity.logLoaderRunning) {
     MessageService::information(this, text(log::texts::kSaveWhileScanning));
   } else {
-    if (m_log->saver.running()) return;
+    if (m_log->saver.busy()) return;
     const QString path = chooseLogFile(this, true);
     if (!path.isEmpty()) writeLogTo(path, true);
     return;
