@@ -176,7 +176,7 @@ TEST_F(LogWindow, ABasicLogInTheDeepWindowAsksToSwitch) {
 }
 
 TEST_F(LogWindow, ALogWithAnAlteredMarkerIsRefused) {
-  std::ofstream(dir / "bad.ZVT", std::ios::binary) << std::string("\xFF\xFE\xFF\x01L\0\xFF\xFE\xFF\x01X\0", 14);
+  std::ofstream(dir / "bad.ZVT", std::ios::binary) << std::string("\xFF\xFE\xFF\x01L\0\xFF\xFE\xFF\x01X\0", 12);
   app::CBasicSearch window;
   fillAndWait(window);
   QSignalSpy ended(&window, &app::SearchFrame::logLoadEnded);
