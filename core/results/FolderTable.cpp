@@ -130,6 +130,7 @@ void FolderTable::placeOrphans(ResultTree& tree, NodeId orphanNode) {
 
 NodeId FolderTable::insertFatTree(ResultTree& tree) {
   const NodeId root = tree.ensureRoot();
+  tree.reserveFolders(m_rows.size() + 1);  // the orphan folder too
   insertRootLevel(tree, root);
   attachAll(tree);
   if (const auto orphan = tree.nodeFor({0, kOrphanFolderId})) placeOrphans(tree, *orphan);

@@ -25,6 +25,13 @@ NodeId ResultTree::ensureRoot() {
   return addNode(kNoNode, kRootName, kRootImage);
 }
 
+void ResultTree::reserveFolders(std::size_t more) {
+  m_nodes.reserve(m_nodes.size() + more);
+  m_folders.reserve(m_folders.size() + more);
+  m_itemTable.reserve(m_itemTable.size() + more);
+  m_byKey.reserve(m_byKey.size() + more);
+}
+
 NodeId ResultTree::insertFolder(const FolderInsert& folder) {
   NodeId parent = folder.parent;
   if (parent == kNoNode || m_nodes.empty()) parent = ensureRoot();

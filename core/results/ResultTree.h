@@ -43,6 +43,9 @@ class ResultTree {
 
   // Makes sure the tree begins with Root and returns it.
   NodeId ensureRoot();
+  // Room for `more` folders beyond those held, so that a large tree is not
+  // rehashed and moved as it grows.
+  void reserveFolders(std::size_t more);
 
   [[nodiscard]] bool empty() const { return m_nodes.empty(); }
   [[nodiscard]] std::size_t nodeCount() const { return m_nodes.size(); }
