@@ -108,10 +108,11 @@ void DirectorySectorCandidates::visit(const storage::ScanBlock& block) {
   const std::uint64_t first = m_volume != nullptr ? std::max(block.firstSector, m_volume->dataStart()) : block.firstSector;
   for (std::uint64_t sector = first; sector < block.endSector(); ++sector) {
     if (m_sectors.size() >= m_limit) return;
-    const ByteView bytes = *block.bytes.sub(static_cast<std::size_t>(sector - block.firstSector) * kSectorSize, kSectorSize);
+    const auto bytes = block.bytes.sub(static_cast<std::size_t>(sector - block.firstSector) * kSectorSize, kSectorSize);
+    if (!bytes) return;
     // A directory's first sector is the cluster scan's.
-    if (directoryStart(sector, bytes)) continue;
-    if (holdsDirectoryEntries(bytes)) m_sectors.push_back(sector);
+    if (directoryStart(sector, *bytes)) continue;
+    if (holdsDirectoryEntries(*bytes)) m_sectors.push_back(sector);
   }
 }
 
