@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <fstream>
 
+#include "CarveWindowHooks.h"
 #include "MessageRecorder.h"
 #include "WindowHelpers.h"
 #include "app/CSigDuplicate.h"
@@ -26,24 +27,6 @@ namespace {
 namespace texts = app::texts;
 namespace carve_texts = app::carve_texts;
 using app::CarveSearchWindow;
-
-// The window's hooks, restored after each test.
-struct Hooks {
-  Hooks() {
-    app::DesktopOpen::setLauncher([this](const QString& path) {
-      opened << path;
-      return true;
-    });
-    CarveSearchWindow::setFolderOpener([this](const QString& folder) { folders << folder; });
-  }
-  ~Hooks() {
-    app::DesktopOpen::setLauncher({});
-    CarveSearchWindow::setFolderOpener({});
-    CarveSearchWindow::setDestinationCheck({});
-  }
-  QStringList opened;
-  QStringList folders;
-};
 
 class CarveWindow : public ::testing::Test {
  protected:
@@ -68,7 +51,7 @@ class CarveWindow : public ::testing::Test {
     ASSERT_TRUE(ended.wait(30000));
   }
 
-  Hooks hooks;
+  CarveWindowHooks hooks;
   test::TempDir dest;
   test::ScopedCurrentDevices devices{fixtureDevices()};
   MessageRecorder messages;
@@ -208,7 +191,7 @@ class CarveWindowOnOwnDisk : public ::testing::Test {
     rows.front()->setCheckState(0, Qt::Checked);
     window->thoroughOption()->setChecked(false);
   }
-  Hooks hooks;
+  CarveWindowHooks hooks;
   test::TempDir images;
   test::TempDir dest;
   MessageRecorder messages;

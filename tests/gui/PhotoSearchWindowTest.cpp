@@ -11,6 +11,7 @@
 #include <iterator>
 #include <span>
 
+#include "CarveWindowHooks.h"
 #include "MessageRecorder.h"
 #include "WindowHelpers.h"
 #include "app/CDravelApp.h"
@@ -64,23 +65,6 @@ std::filesystem::path diskWith(const test::TempDir& dir, std::uint64_t sectors,
   return path;
 }
 
-struct Hooks {
-  Hooks() {
-    app::DesktopOpen::setLauncher([this](const QString& path) {
-      opened << path;
-      return true;
-    });
-    CarveSearchWindow::setFolderOpener([this](const QString& folder) { folders << folder; });
-  }
-  ~Hooks() {
-    app::DesktopOpen::setLauncher({});
-    CarveSearchWindow::setFolderOpener({});
-    CarveSearchWindow::setFolderChooser({});
-  }
-  QStringList opened;
-  QStringList folders;
-};
-
 class PhotoWindow : public ::testing::Test {
  protected:
   // The window on `image`'s whole disk, at step 1 with the destination filled.
@@ -113,7 +97,7 @@ class PhotoWindow : public ::testing::Test {
     return items;
   }
 
-  Hooks hooks;
+  CarveWindowHooks hooks;
   test::TempDir images;
   test::TempDir dest;
   MessageRecorder messages;
